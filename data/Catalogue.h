@@ -160,8 +160,10 @@ bool numberFree(TADOQuery* scratch, const QString& takenSql, TDBEdit* numberEdit
 // The end of a save: the look-ups on the database (`lookups`, false after
 // its refusal), then the post. A database error in a look-up shows in the
 // error box; a failing post shows "保存出错 请检查录入数据!", or the database's
-// own message when the file cannot take the write. Whatever stops
-// the save leaves the record in edit or insert state.
+// own message when the file cannot take the write or another program
+// changed or deleted the record. Whatever stops the save leaves the record
+// in edit or insert state, but for the record another program changed or
+// deleted: the list then shows what is stored.
 void postChecked(TADOQuery* list, const std::function<bool()>& lookups);
 
 // The window no longer shows the list: an add or change left open in it

@@ -331,6 +331,10 @@ void TForm7::Button6Click() {
         tms::ui::showMessage(failure);
         MasterQuery->Cancel();
     }
+    // The list shows what is stored: a header another copy of the program
+    // changed meanwhile with its code texts, or no longer the order it
+    // deleted.
+    openMaster(currentOrder());
 }
 
 void TForm7::Button7Click() {

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <sqlite3.h>
 
 #include "platform/DbSchema.h"
@@ -117,6 +118,23 @@ QVariant columnValue(sqlite3_stmt* s, int i) {
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i)));
     default: return QVariant();
     }
+}
+
+// The same value as a cell holds it: NULL equals only NULL, numbers compare
+// by value whatever their type, anything else by its type and value.
+bool sameValue(const QVariant& a, const QVariant& b) {
+    const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull) return aNull == bNull;
+    auto numeric = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double: return true;
+        default: return false;
+        }
+    };
+    if (a.typeId() != b.typeId()) return numeric(a) && numeric(b) && a.toDouble() == b.toDouble();
+    return a == b;
 }
 
 EDatabaseError noSuchField(const QString& name) {
@@ -326,6 +344,8 @@ void TADOConnection::execPlain(const char* sql) {
 QString notAFloatText(const QString& text) { return QStringLiteral("'%1' 不是有效的浮点数").arg(text); }
 
 QString notAnIntegerText(const QString& text) { return QStringLiteral("'%1' 不是有效的整数").arg(text); }
+
+QString staleRecordText() { return QStringLiteral("该记录已被另一个程序修改或删除，本次修改没有保存。"); }
 
 QString notAFieldValueText(const QString& text, const QString& field) {
     return QStringLiteral("'%1' 不是字段 '%2' 的有效值").arg(text, field);
@@ -882,6 +902,10 @@ QVariant TADOQuery::coerceForColumn(const QString& column, const QVariant& v) co
 void TADOQuery::Post() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (state_ == TDataSetState::dsEdit) {
+        postEdit();
+        return;
+    }
     sqlite3* db = conn_->handle();
     // Only the columns that belong to the table are written.
     std::vector<int> cols;
@@ -891,32 +915,14 @@ void TADOQuery::Post() {
         cols.push_back(i);
         values.push_back(coerceForColumn(names_[i], buffer_[i]));
     }
-    if (state_ == TDataSetState::dsInsert) {
-        QStringList colNames, marks;
-        for (int c : cols) {
-            colNames << names_[c];
-            marks << QStringLiteral("?");
-        }
-        Stmt s(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, colNames.join(','), marks.join(',')));
-        for (size_t i = 0; i < values.size(); ++i) bindValue(s.get(), static_cast<int>(i) + 1, values[i]);
-        stepDone(db, s.get());
-    } else {
-        QStringList sets, where;
-        for (int c : cols) sets << names_[c] + QStringLiteral("=?");
-        std::vector<QVariant> keyValues;
-        for (const QString& k : keys_) {
-            const int c = fieldIndex(k);
-            if (c < 0) throw EDatabaseError(QStringLiteral("key field '%1' not in dataset").arg(k));
-            where << k + QStringLiteral("=?");
-            keyValues.push_back(original_[c]);
-        }
-        if (where.isEmpty()) throw EDatabaseError(QStringLiteral("no key columns for '%1'").arg(table_));
-        Stmt s(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(','), where.join(" AND ")));
-        int p = 1;
-        for (const QVariant& v : values) bindValue(s.get(), p++, v);
-        for (const QVariant& v : keyValues) bindValue(s.get(), p++, v);
-        stepDone(db, s.get());
+    QStringList colNames, marks;
+    for (int c : cols) {
+        colNames << names_[c];
+        marks << QStringLiteral("?");
     }
+    Stmt s(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, colNames.join(','), marks.join(',')));
+    for (size_t i = 0; i < values.size(); ++i) bindValue(s.get(), static_cast<int>(i) + 1, values[i]);
+    stepDone(db, s.get());
     // Keep what was stored, in the types it was stored with.
     for (size_t i = 0; i < cols.size(); ++i) buffer_[cols[i]] = values[i];
     rows_[cursor_] = buffer_;
@@ -925,6 +931,98 @@ void TADOQuery::Post() {
     const int row = cursor_;
     setState(TDataSetState::dsBrowse);
     emit rowChanged(row);
+}
+
+void TADOQuery::postEdit() {
+    sqlite3* db = conn_->handle();
+    // The columns of the table the edit changed, with their new values.
+    std::vector<int> cols;
+    std::vector<QVariant> values;
+    for (int i = 0; i < names_.size(); ++i) {
+        if (!columnTypes_.count(names_[i].toLower()) || sameValue(buffer_[i], original_[i])) continue;
+        QVariant v = coerceForColumn(names_[i], buffer_[i]);
+        // A text typed back to the value read changes nothing.
+        if (sameValue(v, original_[i])) continue;
+        cols.push_back(i);
+        values.push_back(std::move(v));
+    }
+    std::vector<QVariant> oldKeys, newKeys;
+    QStringList where;
+    for (const QString& k : keys_) {
+        const int c = fieldIndex(k);
+        if (c < 0) throw EDatabaseError(QStringLiteral("key field '%1' not in dataset").arg(k));
+        where << k + QStringLiteral(" IS ?");
+        oldKeys.push_back(original_[c]);
+        const auto at = std::find(cols.begin(), cols.end(), c);
+        newKeys.push_back(at == cols.end() ? original_[c] : values[static_cast<size_t>(at - cols.begin())]);
+    }
+    if (where.isEmpty()) throw EDatabaseError(QStringLiteral("no key columns for '%1'").arg(table_));
+    if (cols.empty()) {
+        Cancel();
+        return;
+    }
+    // The row is written only while it still holds what was read in the
+    // columns this edit changes: a change another program made meanwhile
+    // in other columns stays, one in the same columns is not overwritten.
+    QStringList sets;
+    for (int c : cols) {
+        sets << names_[c] + QStringLiteral("=?");
+        where << names_[c] + QStringLiteral(" IS ? COLLATE BINARY");
+    }
+    Stmt s(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(','), where.join(" AND ")));
+    int p = 1;
+    for (const QVariant& v : values) bindValue(s.get(), p++, v);
+    for (const QVariant& v : oldKeys) bindValue(s.get(), p++, v);
+    for (int c : cols) bindValue(s.get(), p++, original_[c]);
+    stepDone(db, s.get());
+    const bool written = sqlite3_changes(db) > 0;
+    if (written) {
+        for (size_t i = 0; i < cols.size(); ++i) buffer_[cols[i]] = values[i];
+        rows_[cursor_] = buffer_;
+    }
+    buffer_.clear();
+    original_.clear();
+    // The row shows what is stored now, other programs' changes included.
+    const int row = cursor_;
+    bool found = true;
+    std::optional<EDatabaseError> error;
+    try {
+        found = rereadCurrent(written ? newKeys : oldKeys);
+    } catch (const EDatabaseError& e) {
+        error = e;
+    }
+    if (!found) {
+        rows_.erase(rows_.begin() + row);
+        if (cursor_ >= static_cast<int>(rows_.size())) cursor_ = static_cast<int>(rows_.size()) - 1;
+    }
+    setState(TDataSetState::dsBrowse);
+    if (found) {
+        emit rowChanged(row);
+    } else {
+        emit dataReset();
+        emit currentChanged();
+    }
+    if (error) throw *error;
+    if (!written) throw EDatabaseError(staleRecordText(), TDbFault::stale);
+}
+
+bool TADOQuery::rereadCurrent(const std::vector<QVariant>& keyValues) {
+    sqlite3* db = conn_->handle();
+    std::vector<int> cols;
+    QStringList names, where;
+    for (int i = 0; i < names_.size(); ++i) {
+        if (!columnTypes_.count(names_[i].toLower())) continue;
+        cols.push_back(i);
+        names << names_[i];
+    }
+    for (const QString& k : keys_) where << k + QStringLiteral(" IS ?");
+    Stmt s(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(','), table_, where.join(" AND ")));
+    for (size_t i = 0; i < keyValues.size(); ++i) bindValue(s.get(), static_cast<int>(i) + 1, keyValues[i]);
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) throw dbError(db);
+    for (size_t j = 0; j < cols.size(); ++j) rows_[cursor_][cols[j]] = columnValue(s.get(), static_cast<int>(j));
+    return true;
 }
 
 void TADOQuery::Cancel() {

@@ -29,6 +29,7 @@ enum class TDbFault {
     full,      // the disk is full
     io,        // reading or writing the file failed
     taken,     // a value that must be unique is already stored
+    stale,     // the record was changed or deleted by another program since it was read
 };
 
 class EDatabaseError : public std::runtime_error {
@@ -38,8 +39,8 @@ public:
     QString message() const { return QString::fromStdString(what()); }
     TDbFault fault() const { return fault_; }
     // What a window shows for a failed save: our own message for a fault of
-    // the file, or `inputText` (the window's fixed text about the entries)
-    // for the library's.
+    // the file or for a record another program changed, or `inputText` (the
+    // window's fixed text about the entries) for the library's.
     QString shownAs(const QString& inputText) const { return fault_ == TDbFault::other ? inputText : message(); }
 
 private:
@@ -59,6 +60,9 @@ public:
 QString notAFloatText(const QString& text);
 QString notAnIntegerText(const QString& text);
 QString notAFieldValueText(const QString& text, const QString& field);
+// The refusal of a save whose record another program changed or deleted
+// since it was read.
+QString staleRecordText();
 
 // The connection text the program opens its database with: the file and the
 // key, the password quoted (a quote in it doubled) so any character is safe.
@@ -296,7 +300,16 @@ public:
     TDataSetState State() const { return state_; }
     void Append();
     void Edit();
-    void Post();  // throws EDatabaseError and stays in edit/insert state
+    // Stores the pending record. An edit writes only the table's columns it
+    // changed, and only while the stored row still holds the key and, in
+    // those columns, the values that were read; an edit that changed none
+    // writes nothing. After an edit the row shows what is stored. A failure
+    // throws EDatabaseError and stays in edit or insert state, except when
+    // another program changed those columns or deleted the row: then nothing
+    // is written, the edit is dropped, the row shows what is stored (or
+    // leaves the list when it is gone) and the error's fault is
+    // TDbFault::stale.
+    void Post();
     void Cancel();
     void Delete();           // throws EDatabaseError on an empty dataset
     void CheckBrowseMode();  // posts a pending edit
@@ -317,6 +330,10 @@ private:
     int requireField(const QString& name) const;  // fieldIndex; throws when absent
     void bindAll(void* stmt) const;
     QVariant coerceForColumn(const QString& column, const QVariant& v) const;
+    // Reads the table's columns of the current row again from the row whose
+    // key holds `keyValues` (in the order of keys_); false when no row does.
+    bool rereadCurrent(const std::vector<QVariant>& keyValues);
+    void postEdit();
     void loadColumnTypes();
 
     TADOConnection* conn_ = nullptr;

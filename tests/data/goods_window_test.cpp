@@ -220,6 +220,53 @@ TEST_F(GoodsWindow, DeleteAsksAndRefusesGoodsThatAnOrderUses) {
     EXPECT_EQ(form->GoodsQuery->State(), TDataSetState::dsBrowse);
 }
 
+// A second copy of the program on the same file changes and deletes goods
+// while this window edits them.
+TEST_F(GoodsWindow, ASaveOverAnotherCopysChangeIsRefusedAndShowsWhatIsStored) {
+    const QString refused = "该记录已被另一个程序修改或删除，本次修改没有保存。";
+    addGoodsRow("G1", "甲", 600, 400, 300, 25);
+    addGoodsRow("G2", "乙", 600, 400, 300, 25);
+    reload();
+    TADOConnection other;
+    other.Open(makeConnectionString(db.path, tms::kDatabasePassword));
+    auto modify = [&](const QString& no, TDBEdit* edit, const QString& text) {
+        ASSERT_TRUE(form->GoodsQuery->Locate("GoodsNo", no));
+        form->SpeedButton6->click();
+        typeInto(edit, text);
+        boxes.clear();
+        form->SpeedButton8->click();
+    };
+
+    // Different fields: both stay.
+    other.Execute("update HoldGoods set GoodsRemark = '他们的备注' where GoodsNo = 'G1'");
+    modify("G1", form->DBEdit2, "我们的名");
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(countRows(db.conn, "select * from HoldGoods where GoodsName = '我们的名' and GoodsRemark = '他们的备注'"),
+              1);
+
+    // The same field: refused, and the window shows the other copy's name.
+    other.Execute("update HoldGoods set GoodsName = '他们的名' where GoodsNo = 'G1'");
+    modify("G1", form->DBEdit2, "又一个名");
+    EXPECT_EQ(boxes.texts(), QStringList{refused});
+    EXPECT_EQ(cellOf(db.conn, "select GoodsName from HoldGoods where GoodsNo = 'G1'"), "他们的名");
+    EXPECT_EQ(form->GoodsQuery->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(form->DBEdit2->text(), "他们的名");
+    EXPECT_EQ(columnOf(form->GoodsQuery, "GoodsName"), (QStringList{"他们的名", "乙"}));
+
+    // Deleted meanwhile: refused, nothing comes back, and the row leaves
+    // the list; deleting a goods already gone just drops it.
+    other.Execute("delete from HoldGoods where GoodsNo = 'G1'");
+    modify("G1", form->DBEdit2, "新名");
+    EXPECT_EQ(boxes.texts(), QStringList{refused});
+    EXPECT_EQ(countRows(db.conn, "select * from HoldGoods where GoodsNo = 'G1'"), 0);
+    EXPECT_EQ(columnOf(form->GoodsQuery, "GoodsNo"), QStringList{"G2"});
+    other.Execute("delete from HoldGoods where GoodsNo = 'G2'");
+    boxes.clear();
+    form->SpeedButton7->click();
+    EXPECT_EQ(boxes.texts(), QStringList{"确实要删除该货物吗?"});
+    EXPECT_TRUE(form->GoodsQuery->IsEmpty());
+}
+
 TEST_F(GoodsWindow, SizesOfGoodsInAComputedPlanCannotChange) {
     addGoodsRow("P1", "计划中", 600, 400, 300, 25);
     addGoodsRow("Q1", "未计算", 600, 400, 300, 25);

@@ -510,6 +510,69 @@ TEST_F(Editing, CancelledAppendRestoresTheRowAndAMoveWhileEditingPosts) {
     EXPECT_THROW(q.FieldByName("Brand").SetValue("x"), EDatabaseError);
 }
 
+// Two copies of the program on one file: a save writes only the fields it
+// changed, and only over the values it read; anything else is refused, and
+// the list then shows what is stored.
+TEST_F(Editing, ASaveOverAnotherProgramsChangeIsRefusedAndWritesNothing) {
+    const QString refused = "该记录已被另一个程序修改或删除，本次修改没有保存。";
+    insertGoods(db.conn, "A", "甲");
+    insertGoods(db.conn, "B", "乙");
+    q.Open();
+    TADOConnection other;
+    other.Open(makeConnectionString(db.path, tms::kDatabasePassword));
+    TADOQuery theirs(&other);
+    theirs.setSQL(q.SQLText());
+    theirs.setUpdateTable("HoldGoods", {"GoodsNo"});
+    theirs.Open();
+    auto postRefused = [&] {
+        try {
+            q.Post();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.shownAs("保存出错"), refused);
+            return true;
+        }
+        return false;
+    };
+
+    // Different fields of one record: both edits stay (the remark was NULL).
+    theirs.Edit();
+    theirs.FieldByName("GoodsName").SetValue("他们的名");
+    theirs.Post();
+    q.Edit();
+    q.FieldByName("GoodsRemark").SetValue("我们的备注");
+    q.Post();
+    EXPECT_EQ(stored("GoodsName = '他们的名' and GoodsRemark = '我们的备注'"), 1);
+
+    // The same field: refused; the stored value is shown, not ours.
+    other.Execute("update HoldGoods set Brand = '他们' where GoodsNo = 'A'");
+    q.Edit();
+    q.FieldByName("Brand").SetValue("我们");
+    EXPECT_TRUE(postRefused());
+    EXPECT_EQ(stored("Brand = '我们'"), 0);
+    EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q.FieldByName("Brand").AsString(), "他们");
+    EXPECT_EQ(q.FieldByName("GoodsName").AsString(), "他们的名");
+
+    // A deleted record: refused, nothing comes back, and it leaves the list.
+    other.Execute("delete from HoldGoods where GoodsNo = 'A'");
+    q.Edit();
+    q.FieldByName("GoodsName").SetValue("新名");
+    EXPECT_TRUE(postRefused());
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("GoodsNo").AsString(), "B");
+
+    // An edit that changes nothing writes nothing, so it is no error; a
+    // delete of a record already gone just drops it.
+    other.Execute("delete from HoldGoods where GoodsNo = 'B'");
+    q.Edit();
+    q.FieldByName("Length").SetValue("600");
+    EXPECT_NO_THROW(q.Post());
+    EXPECT_NO_THROW(q.Delete());
+    EXPECT_TRUE(q.IsEmpty());
+}
+
 TEST(Connection, AFileOrFolderThatCannotBeWrittenIsNamedInChinese) {
     TestDb db;
     db.conn.Close();
