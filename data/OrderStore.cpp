@@ -16,14 +16,6 @@ const QString kGoodsGone = QStringLiteral("该货物不存在，可能已经删�
 const QString kContainerGone = QStringLiteral("该箱柜不存在，可能已经删除!");
 const QString kNumberTaken = QStringLiteral("该编号已存在 请从新输入");
 
-bool orderExists(TADOConnection& conn, const QString& orderNo) {
-    TADOQuery q(&conn);
-    q.setSQL(QStringLiteral("select OrderFormNo from HoldOrderForm where OrderFormNo = ?"));
-    q.bind(1, orderNo);
-    q.Open();
-    return !q.IsEmpty();
-}
-
 TOrderOutcome refusal(const QString& text, TOrderField focus = TOrderField::none) {
     TOrderOutcome out;
     out.kind = TOrderOutcome::Kind::refused;
@@ -299,7 +291,7 @@ TOrderOutcome recalculateOrder(TADOConnection& conn, THoldEngine& engine, const 
             "on A.VehicleNo = B.VehicleNo where A.OrderFormNo = ?"));
         h.bind(1, orderNo);
         h.Open();
-        if (h.IsEmpty()) return refusal(QStringLiteral("该订单不存在，可能已经删除!"));
+        if (h.IsEmpty()) return refusal(orderGoneMessage());
         if (h.FieldByName(QStringLiteral("VehicleNo")).IsNull()) return refusal(kContainerGone);
         const bool typeA = h.FieldByName(QStringLiteral("CountType")).AsInteger() == 0;
         const int loadingType = h.FieldByName(QStringLiteral("LoadingType")).AsInteger();
@@ -365,6 +357,16 @@ void deleteOrder(TADOConnection& conn, const QString& orderNo) {
     conn.Execute(QStringLiteral("delete from HoldOrderForm where OrderFormNo = ?"), {orderNo});
     t.Commit();
 }
+
+bool orderExists(TADOConnection& conn, const QString& orderNo) {
+    TADOQuery q(&conn);
+    q.setSQL(QStringLiteral("select OrderFormNo from HoldOrderForm where OrderFormNo = ?"));
+    q.bind(1, orderNo);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+QString orderGoneMessage() { return QStringLiteral("该订单不存在，可能已经删除!"); }
 
 // ---------------------------------------------------------------- order list
 

@@ -104,6 +104,12 @@ TOrderOutcome recalculateOrder(TADOConnection& conn, THoldEngine& engine, const 
 // database error is thrown as EDatabaseError and leaves all three.
 void deleteOrder(TADOConnection& conn, const QString& orderNo);
 
+// The order's header is stored (another copy of the program may have
+// deleted it since it was listed).
+bool orderExists(TADOConnection& conn, const QString& orderNo);
+// The refusal of an action on an order that is no longer stored.
+QString orderGoneMessage();
+
 // An amount as typed: a whole number 0..kMaxAmount (blanks around it
 // allowed); nothing otherwise.
 std::optional<int> amountOf(const QString& text);

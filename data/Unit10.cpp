@@ -548,8 +548,7 @@ void TForm10::Button3Click() {
     case tms::TOrderOutcome::Kind::stored: break;
     }
     if (Form7) Form7->reload();
-    if (Form8) {
-        Form8->showPlanOf(out.orderNo);
+    if (Form8 && Form8->showPlanOf(out.orderNo)) {
         Form8->show();
         Form8->raise();
         Form8->activateWindow();

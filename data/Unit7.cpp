@@ -26,12 +26,13 @@ namespace {
 
 const QString kOrderNo = QStringLiteral("OrderFormNo");
 
-void showPlanWindow(const QString& orderNo) {
-    if (!Form8) return;
-    Form8->showPlanOf(orderNo);
+// False when the order is gone (the drawing window has said so).
+bool showPlanWindow(const QString& orderNo) {
+    if (!Form8 || !Form8->showPlanOf(orderNo)) return false;
     Form8->show();
     Form8->raise();
     Form8->activateWindow();
+    return true;
 }
 
 }  // namespace
@@ -362,9 +363,13 @@ void TForm7::Button4Click() {
 void TForm7::Button2Click() {
     const QString order = currentOrder();
     if (order.isEmpty() || picker_) return;
+    if (!showPlanWindow(order)) {
+        // An order another copy of the program deleted leaves the list.
+        openMaster(order);
+        return;
+    }
     // "工作单" comes back when this window closes.
     if (Form8) Form8->SpeedButton1->setEnabled(false);
-    showPlanWindow(order);
 }
 
 void TForm7::Button1Click() {

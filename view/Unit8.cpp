@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/OrderStore.h"
 #include "data/Unit7.h"
 #include "engine/Holdwisep.h"
 #include "engine/PlanRows.h"
@@ -313,6 +314,7 @@ bool TForm8::loadContainer(const std::string& order, int v, bool newOrder) {
         piles_ = opt.byPile && ADOQuery2->Active() ? tms::pilesOfGrid(*ADOQuery2) : tms::loadPiles(conn(), order, v);
         heapStep = 0;
         ProgressBar1->setValue(0);
+        shown_ = qs(order);
         return true;
     } catch (const std::exception& e) {
         ProgressBar1->setValue(0);
@@ -321,7 +323,15 @@ bool TForm8::loadContainer(const std::string& order, int v, bool newOrder) {
     }
 }
 
-void TForm8::showPlanOf(const QString& orderNo) {
+bool TForm8::orderStored(const QString& orderNo) {
+    bool stored = false;
+    if (!tms::ui::reportErrors([&] { stored = tms::orderExists(conn(), orderNo); })) return false;
+    if (!stored) tms::ui::showMessage(tms::orderGoneMessage());
+    return stored;
+}
+
+bool TForm8::showPlanOf(const QString& orderNo) {
+    if (!orderStored(orderNo)) return false;
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->clear();
@@ -330,10 +340,19 @@ void TForm8::showPlanOf(const QString& orderNo) {
     }
     UpDown1->setPosition(1);
     loadContainer(ss(orderNo), 1, true);
+    return true;
 }
 
 void TForm8::ComboBox1Change() {
     const QString order = currentOrder();
+    if (!order.trimmed().isEmpty() && !orderStored(order)) {
+        // The pick is undone: the order leaves the list and the plan on
+        // show stays, its order chosen again.
+        const QSignalBlocker block(ComboBox1);
+        ComboBox1->removeItem(ComboBox1->currentIndex());
+        ComboBox1->setCurrentIndex(ComboBox1->findData(shown_));
+        return;
+    }
     UpDown1->setPosition(1);
     if (order.trimmed().isEmpty()) return;
     loadContainer(ss(order), 1, true);

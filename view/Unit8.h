@@ -94,8 +94,10 @@ public:
     // tb at 0, the build sequence, the pile lists with heapStep reset, the
     // summary lines, UpDown1's maximum and Label3 "共 n 箱"; then repaints.
     // It does not show the window; the caller does. An order without plan
-    // rows shows "共 0 箱" and zero figures.
-    void showPlanOf(const QString& orderNo);
+    // rows shows "共 0 箱" and zero figures. An order no longer stored
+    // (another copy of the program deleted it) is named in a message and
+    // changes nothing; the answer is then false.
+    bool showPlanOf(const QString& orderNo);
 
     // The order chosen in ComboBox1 ("" when none).
     QString currentOrder() const;
@@ -140,6 +142,8 @@ private:
     // Loads container v of the order (a new order also reads the number of
     // containers); false when the plan could not be read.
     bool loadContainer(const std::string& order, int v, bool newOrder);
+    // The order is still stored; if not, a message says it is gone.
+    bool orderStored(const QString& orderNo);
     void writeSummary(const std::string& order, int v);
     void setLines(const std::vector<std::string>& lines);
     void stopSpin();
@@ -155,4 +159,5 @@ private:
     tms::TCamera camera_;
     bool spinning_ = false;
     tms::TPileLists piles_;
+    QString shown_;  // the order whose plan is on show
 };

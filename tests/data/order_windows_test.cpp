@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "data/OrderStore.h"
 #include "data/Unit10.h"
 #include "data/Unit5.h"
 #include "data/Unit6.h"
@@ -457,6 +458,60 @@ TEST_F(OrderWindows, OrderManagementListsEditsAndDeletes) {
     EXPECT_EQ(Form7->MasterQuery->RecordCount(), 2);
     EXPECT_EQ(Form7->Edit11->text(), "");
     EXPECT_EQ(Form7->Edit10->text(), "");
+}
+
+// Another copy of the program deletes orders while this one shows them:
+// each action says the order is gone instead of saving or drawing nothing.
+TEST_F(OrderWindows, AnOrderAnotherCopyDeletedIsNamedNotSavedOrDrawn) {
+    for (const char* no : {"X1", "X2", "X3", "X4"}) storeOrder(no, {"A"});
+    db.conn.Execute("update HoldOrderForm set IsNeedCount=1 where OrderFormNo='X4'");
+    TADOConnection other;
+    other.Open(makeConnectionString(db.path, tms::kDatabasePassword));
+    const QString gone = "该订单不存在，可能已经删除!";
+
+    // A pick in the drawing window's order box; the plan on show stays.
+    Form8->ComboBox1DropDown();
+    const int x1 = Form8->ComboBox1->findData("X1");
+    ASSERT_GE(x1, 0);
+    Form8->ComboBox1->setCurrentIndex(x1);
+    tms::deleteOrder(other, "X1");
+    boxes.clear();
+    emit Form8->ComboBox1->activated(x1);
+    EXPECT_EQ(boxes.texts(), QStringList{gone});
+    EXPECT_EQ(Form8->currentOrder(), "X4");
+    EXPECT_EQ(Form8->ComboBox1->findData("X1"), -1);
+    EXPECT_EQ(Form8->Label3->text(), "共 1 箱");
+    Form8->close();
+
+    // The header's save: refused, and the order leaves the list.
+    openOrders();
+    ASSERT_TRUE(Form7->MasterQuery->Locate("OrderFormNo", "X2"));
+    Form7->Button5->click();
+    typeInto(Form7->DBEdit21, "新名称");
+    tms::deleteOrder(other, "X2");
+    boxes.clear();
+    Form7->Button6->click();
+    EXPECT_EQ(boxes.texts(), QStringList{"该记录已被另一个程序修改或删除，本次修改没有保存。"});
+    EXPECT_EQ(rows("select OrderFormNo from HoldOrderForm order by OrderFormNo"), (QStringList{"X3", "X4"}));
+    EXPECT_EQ(columnOf(Form7->MasterQuery, "OrderFormNo"), (QStringList{"X3", "X4"}));
+
+    // "查看装配图" and "计算".
+    ASSERT_TRUE(Form7->MasterQuery->Locate("OrderFormNo", "X3"));
+    tms::deleteOrder(other, "X3");
+    boxes.clear();
+    Form7->Button2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{gone});
+    EXPECT_FALSE(Form8->isVisible());
+    EXPECT_TRUE(Form8->SpeedButton1->isEnabled());
+    ASSERT_TRUE(Form7->MasterQuery->Locate("OrderFormNo", "X4"));
+    ASSERT_TRUE(Form7->Button1->isEnabled());
+    tms::deleteOrder(other, "X4");
+    boxes.clear();
+    Form7->Button1->click();
+    EXPECT_EQ(boxes.texts(), QStringList{gone});
+    EXPECT_FALSE(Form8->isVisible());
+    EXPECT_TRUE(Form7->MasterQuery->IsEmpty());
+    EXPECT_EQ(everything(), QStringList{});
 }
 
 TEST_F(OrderWindows, RecalculationReplacesThePlanWithTheBoxesOfThisMoment) {
