@@ -284,6 +284,9 @@ TOrderOutcome computeNewOrder(TADOConnection& conn, THoldEngine& engine, const T
 TOrderOutcome recalculateOrder(TADOConnection& conn, THoldEngine& engine, const QString& orderNo,
                                const TEngineOptions& sw) {
     try {
+        // The order is read under the same hold of the file as its plan is
+        // written, so another copy cannot delete it in between.
+        TTransaction t(conn);
         TADOQuery h(&conn);
         h.setSQL(QStringLiteral(
             "select A.CountType,A.LoadingType,A.AddL,A.AddW,A.AddH,B.VehicleNo,B.VehicleName,B.ContainerL,"
@@ -339,8 +342,6 @@ TOrderOutcome recalculateOrder(TADOConnection& conn, THoldEngine& engine, const 
             if (o.typeACount > kMaxSerialPieces) return refusal(typeATooMany(o.typeACount));
         }
         launchOrder(engine, lines, box, o);
-
-        TTransaction t(conn);
         return commitPlan(conn, engine, t, orderNo,
                           QStringLiteral("update HoldOrderForm set IsNeedCount=0,IsDirectionRestrict=?,"
                                          "IsWeightRestrict=? where OrderFormNo = ?"),
