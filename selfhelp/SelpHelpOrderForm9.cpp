@@ -302,6 +302,8 @@ void TForm9::BBAddGoodsClick() {
     }
     CBBVehicles->setEnabled(false);
     if (!Form11) return;
+    // The dialog opens over this window; left open, it stays where it is.
+    if (!Form11->isVisible()) tms::ui::centreOver(Form11, this);
     Form11->show();
     Form11->raise();
     Form11->activateWindow();

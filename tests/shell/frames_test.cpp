@@ -1,7 +1,8 @@
 // The windows under a window manager, which adds a title bar and borders
 // around each: the windows that take the screen keep their whole frame and
-// every control on the part of the screen a taskbar leaves, and the message
-// boxes are wide enough for their title. Runs on a display of its own with openbox
+// every control on the part of the screen a taskbar leaves, the dialogs open
+// over the window they belong to, and the message boxes are wide enough for
+// their title. Runs on a display of its own with openbox
 // (tests/support/with-window-manager.sh), at 1600x1000 and at 1024x768 with
 // a taskbar panel of 30 pixels along the bottom edge.
 
@@ -15,8 +16,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +31,12 @@
 #include "data/Unit5.h"
 #include "data/Unit6.h"
 #include "data/Unit7.h"
+#include "engine/Holdwisep.h"
 #include "platform/DbSchema.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "selfhelp/SelpHelpOrderForm9.h"
+#include "selfhelp/Unit11.h"
 #include "shell/Startup.h"
 #include "shell/Unit4.h"
 #include "tests/support/WindowTestMain.h"
@@ -189,6 +194,47 @@ TEST_F(Frames, WindowsThatTakeTheScreenKeepTheirFrameAndControlsOnIt) {
         else
             w->close();
     }
+    EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join('|').toStdString();
+}
+
+// "设置" opens over the main window, "添加货物" over the self-service window,
+// each whole on the work area.
+TEST_F(Frames, DialogsOpenOverTheirWindow) {
+    const QRect work = workArea();
+    const auto expectOver = [&](QWidget* dialog, QWidget* owner) {
+        ASSERT_TRUE(framed(dialog->windowHandle())) << "no window manager framed the dialog";
+        const QRect frame = dialog->windowHandle()->frameGeometry();
+        const QRect under = owner->windowHandle()->frameGeometry();
+        EXPECT_TRUE(work.contains(frame)) << describe(frame);
+        EXPECT_LE((frame.center() - under.center()).manhattanLength(), 4)
+            << describe(frame) << " over " << describe(under);
+        expectControlsOn(dialog, work);
+    };
+
+    Form4->show();
+    ASSERT_TRUE(framed(Form4->windowHandle()));
+    Form4->SpeedButton9->click();
+    {
+        SCOPED_TRACE("settings");
+        expectOver(Form1, Form4);
+    }
+    Form1->BitBtn2->click();
+
+    Form9->show();
+    ASSERT_TRUE(framed(Form9->windowHandle()));
+    Form9->BBNewSelfHelp->click();
+    // One of the containers the new database is seeded with.
+    Form9->CBBVehicles->setCurrentIndex(1);
+    emit Form9->CBBVehicles->activated(1);
+    Form9->BBAddGoods->click();
+    {
+        SCOPED_TRACE("add goods");
+        expectOver(Form11, Form9);
+    }
+    shot("add_goods_over_selfhelp");
+    Form11->close();
+    Form9->close();
+    Form4->hide();
     EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join('|').toStdString();
 }
 
