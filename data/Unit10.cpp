@@ -38,6 +38,8 @@ using tms::ui::requiredCaption;
 
 namespace {
 
+const QString kBusyText = QStringLiteral("正在计算，请稍候……");
+
 // Columns of the order lines.
 enum LineColumn { colNo, colName, colBrand, colModel, colAmount, colCount };
 
@@ -243,7 +245,7 @@ QHBoxLayout* TForm10::buildCommands() {
     auto* bottom = new QHBoxLayout;
     ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setValue(0);
-    Label1 = named(new QLabel(QStringLiteral("正在计算，请稍候……"), this), "Label1");
+    Label1 = named(new QLabel(kBusyText, this), "Label1");
     Label1->setVisible(false);
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("从新新增"));
     Button3 = button(this, "Button3", QStringLiteral("计算保存"));
@@ -501,6 +503,7 @@ tms::TOrderEntry TForm10::entry() const {
 
 void TForm10::setBusy(bool busy) {
     for (QWidget* w : QList<QWidget*>{Button1, Button2, Button3, Button4, BitBtn1}) w->setEnabled(!busy);
+    Label1->setText(kBusyText);
     Label1->setVisible(busy);
     if (!busy) ProgressBar1->setValue(0);
     // The run holds the event loop until it ends and only the bar repaints
@@ -530,6 +533,14 @@ tms::TEngineOptions runSwitches(tms::TLaunchPath path, QProgressBar* bar) {
 
 void TForm10::Button3Click() {
     if (!Form1 || !conn_) return;
+    // Closing this window or the main window waits for the run to end, and
+    // the busy label says so at once; the drawing is not opened then.
+    tms::ui::TRunHold hold([this](QWidget* window) {
+        if (window != this && window != Form4) return;
+        Label1->setText(tms::ui::kClosingAfterRun);
+        if (layout()) layout()->activate();
+        Label1->repaint();
+    });
     const tms::TEngineOptions sw = runSwitches(tms::TLaunchPath::newOrder, ProgressBar1);
 
     tms::TOrderOutcome out;
@@ -538,6 +549,8 @@ void TForm10::Button3Click() {
         tms::ui::WaitCursor wait;
         out = tms::computeNewOrder(*conn_, Form1->engine, entry(), sw);
     }
+    hold.release();
+    const bool closing = hold.asked(this) || hold.asked(Form4);
     switch (out.kind) {
     case tms::TOrderOutcome::Kind::refused:
         tms::ui::showMessage(out.message);
@@ -548,6 +561,7 @@ void TForm10::Button3Click() {
     case tms::TOrderOutcome::Kind::stored: break;
     }
     if (Form7) Form7->reload();
+    if (closing) return;
     if (Form8 && Form8->showPlanOf(out.orderNo)) {
         Form8->show();
         Form8->raise();

@@ -18,6 +18,7 @@
 #include "engine/Holdwisep.h"
 #include "platform/DbWidgets.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgressFeed.h"
 #include "platform/WindowKit.h"
 #include "shell/Unit4.h"
 #include "view/Unit8.h"
@@ -377,6 +378,13 @@ void TForm7::Button1Click() {
     if (order.isEmpty() || !Form1 || tms::hasPendingEdit(MasterQuery)) return;
     loadingType = MasterQuery->FieldByName(QStringLiteral("LoadingType")).AsInteger();
 
+    // Closing this window or the main window waits for the run to end, and
+    // the progress bar says so at once; the drawing is not opened then.
+    tms::ui::TRunHold hold([this](QWidget* window) {
+        if (window != this && window != Form4) return;
+        PB->setFormat(tms::ui::kClosingAfterRun);
+        PB->repaint();
+    });
     const tms::TEngineOptions sw = runSwitches(tms::TLaunchPath::recalculation, PB);
     tms::TOrderOutcome out;
     {
@@ -384,7 +392,10 @@ void TForm7::Button1Click() {
         Button1->setEnabled(false);
         out = tms::recalculateOrder(*conn_, Form1->engine, order, sw);
         PB->setValue(0);
+        PB->resetFormat();
     }
+    hold.release();
+    const bool closing = hold.asked(this) || hold.asked(Form4);
     // The list shows the new state at once, with the order still current.
     openMaster(order);
     switch (out.kind) {
@@ -392,6 +403,7 @@ void TForm7::Button1Click() {
     case tms::TOrderOutcome::Kind::failed: tms::ui::showError(out.message); return;
     case tms::TOrderOutcome::Kind::stored: break;
     }
+    if (closing) return;
     showPlanWindow(order);
     if (!out.message.isEmpty()) tms::ui::showMessage(out.message);
 }

@@ -9,17 +9,118 @@
 // A calculation (`paintAll`) also lets the pending paint events of every
 // window through at each step it passes on, and nothing else of the user:
 // no key, mouse or close reaches a window before the run ends, while a
-// window moved over the others or uncovered is drawn again at once.
+// window moved over the others or uncovered is drawn again at once. Under a
+// TRunHold the window system's close requests are taken at each step too
+// (below).
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
+#include <QList>
 #include <QPointer>
 #include <QProgressBar>
+#include <QString>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace tms::ui {
+
+// What the window that started a calculation says when one of its windows
+// is asked to close while the run holds the program.
+inline const QString kClosingAfterRun = QStringLiteral("计算结束后关闭窗口……");
+
+// Holds the program for a calculation that runs on the window's thread.
+// While it is on, a window's close asked through the window system (its
+// close box, the desktop) is taken at once instead of after the run: the
+// window stays open, `onClose` is told at once so that the starting window
+// can say so, and the window is closed when the hold goes, after the
+// handler's own work. Keys, mouse and wheel reach no window meanwhile; they
+// are dropped. `release` ends the hold before the handler's messages, whose
+// boxes need the user's input.
+class TRunHold : public QObject {
+public:
+    explicit TRunHold(std::function<void(QWidget* window)> onClose = {}) : onClose_(std::move(onClose)) {
+        QCoreApplication::instance()->installEventFilter(this);
+        ++holds();
+    }
+    ~TRunHold() override {
+        release();
+        for (const QPointer<QWidget>& w : asked_)
+            if (w) w->close();
+    }
+    TRunHold(const TRunHold&) = delete;
+    TRunHold& operator=(const TRunHold&) = delete;
+
+    void release() {
+        if (!on_) return;
+        on_ = false;
+        --holds();
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+    // Whether `window` was asked to close while the hold was on.
+    bool asked(const QWidget* window) const {
+        return window && std::any_of(asked_.begin(), asked_.end(), [window](const auto& w) { return w == window; });
+    }
+    // Whether a hold is on: the run's steps then take the window system's
+    // requests, input among them, for the hold to sort.
+    static bool active() { return holds() > 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Close:
+            if (event->spontaneous() && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+                auto* window = static_cast<QWidget*>(watched);
+                event->ignore();
+                if (!asked(window)) {
+                    asked_.append(window);
+                    if (onClose_) onClose_(window);
+                }
+                return true;
+            }
+            return false;
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride: return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: return event->spontaneous();
+        default: return false;
+        }
+    }
+
+private:
+    static int& holds() {
+        static int n = 0;
+        return n;
+    }
+    std::function<void(QWidget*)> onClose_;
+    QList<QPointer<QWidget>> asked_;
+    bool on_ = true;
+};
 
 inline std::function<void(int maximum, int position)> progressFeed(QProgressBar* bar, int intervalMs = 40,
                                                                    bool paintAll = false) {
@@ -39,7 +140,9 @@ inline std::function<void(int maximum, int position)> progressFeed(QProgressBar*
         st->bar->setMaximum(maximum);
         st->bar->setValue(position);
         st->sinceShown.start();
-        if (paintAll) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (paintAll)
+            QCoreApplication::processEvents(TRunHold::active() ? QEventLoop::AllEvents
+                                                               : QEventLoop::ExcludeUserInputEvents);
     };
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace tms::ui {
 
@@ -83,6 +84,21 @@ void fitFrameToScreen(QWidget* window) {
     if (frameMargins(window).isNull() &&
         !window->findChild<QObject*>(QStringLiteral("TFrameWatch"), Qt::FindDirectChildrenOnly))
         new TFrameWatch(window);
+}
+
+void centreOver(QWidget* window, const QWidget* owner) {
+    if (!owner || !owner->isVisible()) return;
+    QMargins margins = frameMargins(window);
+    if (margins.isNull()) margins = frameMargins(owner);
+    QRect frame(QPoint(0, 0), window->size().grownBy(margins));
+    frame.moveCenter(owner->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    }
+    // A window's position is that of its frame.
+    window->move(frame.topLeft());
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {

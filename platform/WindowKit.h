@@ -2,7 +2,8 @@
 // The pieces the windows are built from alike: a control under its name, a
 // caption before its control, the search bar over a list, the guard that
 // ends a handler's failed work in the error box, the legend of the
-// drawings' colours, and the placing of a window that takes the screen.
+// drawings' colours, the placing of a window that takes the screen and of a
+// dialog over its window.
 
 #include <QString>
 #include <exception>
@@ -84,5 +85,11 @@ QFrame* shadingLegend(QWidget* parent, const char* name);
 // once it is shown: until then the window is placed as if it had no frame,
 // and placed once more as soon as its frame is known.
 void fitFrameToScreen(QWidget* window);
+
+// Places the dialog `window` so that its frame lies centred over the frame
+// of `owner`, the window it belongs to, and whole on the available area of
+// the owner's screen. A dialog not yet framed is taken to get a frame like
+// the owner's.
+void centreOver(QWidget* window, const QWidget* owner);
 
 }  // namespace tms::ui

@@ -69,7 +69,7 @@ void TForm9::buildControls() {
     auto* left = new QVBoxLayout;
     GLPanel1 = new TGLPanel(this);
     GLPanel1->setObjectName(QStringLiteral("GLPanel1"));
-    GLPanel1->setMinimumSize(400, 300);
+    GLPanel1->setMinimumSize(400, 240);
     GLPanel1->OnPaint = [this](TGLPanel*) { renderer_.draw(drawArr_, drawCount_, scene_, camera_); };
     GLPanel1->OnResize = [](TGLPanel*) {};  // the panel set the viewport to its client area
     left->addWidget(GLPanel1, 1);
@@ -100,7 +100,10 @@ void TForm9::buildControls() {
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG->setSelectionMode(QAbstractItemView::SingleSelection);
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG->setFixedHeight(170);
+    // Its full height where the screen has the room, less on a small screen;
+    // it scrolls to the batches out of sight.
+    SG->setMinimumHeight(110);
+    SG->setMaximumHeight(170);
     const int widths[11] = {90, 50, 170, 120, 60, 70, 70, 70, 70, 120, 120};
     for (int c = 0; c < 11; ++c) SG->setColumnWidth(c, widths[c]);
     SG->horizontalHeader()->setStretchLastSection(true);
@@ -299,6 +302,8 @@ void TForm9::BBAddGoodsClick() {
     }
     CBBVehicles->setEnabled(false);
     if (!Form11) return;
+    // The dialog opens over this window; left open, it stays where it is.
+    if (!Form11->isVisible()) tms::ui::centreOver(Form11, this);
     Form11->show();
     Form11->raise();
     Form11->activateWindow();

@@ -132,7 +132,11 @@ void TForm4::SpeedButton4Click() { showForm(Form7); }
 void TForm4::SpeedButton1Click() { showForm(Form10); }
 void TForm4::SpeedButton5Click() { showForm(Form8); }
 void TForm4::SpeedButton10Click() { showForm(Form9); }
-void TForm4::SpeedButton9Click() { showForm(Form1); }
+void TForm4::SpeedButton9Click() {
+    // The dialog opens over this window; left open, it stays where it is.
+    if (Form1 && !Form1->isVisible()) tms::ui::centreOver(Form1, this);
+    showForm(Form1);
+}
 
 // The guide opens with the desktop's viewer for compiled help or, where the
 // desktop names none, with xchm. A missing guide says nothing, as before; a

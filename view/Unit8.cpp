@@ -1,5 +1,6 @@
 #include "view/Unit8.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -69,6 +72,12 @@ public:
 
 void TOrderCombo::showPopup() {
     if (OnDropDown) OnDropDown();
+    // The box may be narrower than its items; the list shows them whole.
+    int widest = 0;
+    const QFontMetrics fm = view()->fontMetrics();
+    for (int i = 0; i < count(); ++i) widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
+    const int margins = 2 * view()->frameWidth() + view()->verticalScrollBar()->sizeHint().width() + 16;
+    view()->setMinimumWidth(std::min(widest + margins, screen() ? screen()->availableGeometry().width() : widest));
     QComboBox::showPopup();
 }
 
@@ -167,9 +176,14 @@ QHBoxLayout* TForm8::buildTopBar() {
     auto* top = new QHBoxLayout;
     ComboBox1 = named(new TOrderCombo(this), "ComboBox1");
     ComboBox1->setEditable(false);
+    // Room for 40 characters where the screen has it, for 16 on a small
+    // screen; the drop-down list is as wide as its items.
     ComboBox1->setMinimumContentsLength(40);
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMaximumWidth(ComboBox1->sizeHint().width());
+    ComboBox1->setMinimumContentsLength(16);
     tms::ui::captionedField(top, QStringLiteral("订单："), ComboBox1);
+    top->setStretchFactor(ComboBox1, 3);
     top->addSpacing(16);
     Edit1 = named(new QLineEdit(QStringLiteral("1"), this), "Edit1");
     Edit1->setReadOnly(true);
@@ -186,7 +200,8 @@ QHBoxLayout* TForm8::buildTopBar() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedWidth(160);
+    ProgressBar1->setMinimumWidth(60);
+    ProgressBar1->setMaximumWidth(160);
     SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("打印装配图"));
     SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("装配清单"));
     SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("工作单"));
@@ -195,7 +210,7 @@ QHBoxLayout* TForm8::buildTopBar() {
     top->addWidget(UpDown1);
     top->addWidget(Label3);
     top->addStretch(1);
-    top->addWidget(ProgressBar1);
+    top->addWidget(ProgressBar1, 1);
     top->addSpacing(8);
     top->addWidget(SpeedButton2);
     top->addWidget(SpeedButton3);

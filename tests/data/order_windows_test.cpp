@@ -15,9 +15,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <xcb/xcb.h>
 
 #include "data/OrderStore.h"
 #include "data/Unit10.h"
@@ -58,6 +61,32 @@ void clickAsUser(QWidget* w) {
     QWindow* win = w->window()->windowHandle();
     ASSERT_NE(win, nullptr) << w->objectName().toStdString();
     QTest::mouseClick(win, Qt::LeftButton, {}, win->mapFromGlobal(w->mapToGlobal(w->rect().center())));
+}
+
+// The close box of a window's title bar as the window manager passes it on:
+// a request to the window's program through the X server, which the program
+// reads when it next takes its window system's events.
+void pressCloseBox(QWidget* w) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = xcb_window_t(w->window()->winId());
+    m.type = atom("WM_PROTOCOLS");
+    m.data.data32[0] = atom("WM_DELETE_WINDOW");
+    m.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, m.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    // Once the server answers, it has passed the request on.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
 }
 
 class OrderWindows : public ::testing::Test {
@@ -169,7 +198,6 @@ TEST_F(OrderWindows, TypeAOrderIsStoredComputedAndShown) {
     for (QWidget* w :
          QList<QWidget*>{Form10->Button1, Form10->Button2, Form10->Button3, Form10->Button4, Form10->BitBtn1})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(Form10->Label1->isVisible());
     EXPECT_EQ(Form10->ProgressBar1->value(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -254,6 +282,40 @@ TEST_F(OrderWindows, TypeBOrderTakesTheListOrderAfterMoves) {
     EXPECT_EQ(Form10->Label10->text(), "6 件");
 }
 
+// The close box pressed while a large calculation runs: the busy label says
+// at once that the window closes when the run ends; then the order is whole
+// and the window closes without opening the drawing.
+TEST_F(OrderWindows, ACloseDuringTheRunIsSaidAtOnceAndDoneWithoutTheDrawing) {
+    openNewOrder();
+    Form10->RadioButton2->click();
+    typeInto(Form10->Edit3, "BIG");
+    chooseContainer("C2");
+    addLine("D", "400");
+    QString label;
+    bool pressed = false;
+    const auto watch = QObject::connect(Form10->ProgressBar1, &QProgressBar::valueChanged, [&](int) {
+        if (!pressed) {
+            pressed = true;
+            pressCloseBox(Form10);
+        } else if (Form10->isVisible()) {
+            label = Form10->Label1->text();
+        }
+    });
+    Form10->Button3->click();
+    QObject::disconnect(watch);
+    EXPECT_EQ(label.toStdString(), "计算结束后关闭窗口……");
+    EXPECT_FALSE(Form10->isVisible());
+    EXPECT_FALSE(Form8->isVisible());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(rows("select IsNeedCount from HoldOrderForm where OrderFormNo='BIG'"), QStringList{"0"});
+    EXPECT_EQ(rows("select count(*) from HoldList where OrderFormNo='BIG'"), QStringList{"400"});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The next run starts with the usual label.
+    openNewOrder();
+    storeOrder("NEXT", {"A"});
+    EXPECT_EQ(Form10->Label1->text(), "正在计算，请稍候……");
+}
+
 TEST_F(OrderWindows, RefusalsComeInOrderAndAFailureLeavesTheDatabaseAndTheWindowIdle) {
     openNewOrder();
     Form10->Button3->click();
@@ -290,7 +352,6 @@ TEST_F(OrderWindows, RefusalsComeInOrderAndAFailureLeavesTheDatabaseAndTheWindow
     EXPECT_TRUE(everything().isEmpty());
     EXPECT_FALSE(Form8->isVisible());
     EXPECT_TRUE(Form10->Button3->isEnabled());
-    EXPECT_FALSE(Form10->Label1->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -4,6 +4,7 @@
 // by a recorder; the print dialog and the save dialog are replaced.
 
 #include <GL/gl.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <link.h>
 #include <linux/fs.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -146,6 +150,18 @@ TEST_F(DrawingWindow, ChoosingAnOrderFillsTheSummary) {
 
     pick(longNo);
     EXPECT_EQ(form->ComboBox1->currentText(), longNo + "长号");
+    // A small screen narrows the box; its list still shows the items whole,
+    // also in a style whose list is no wider than the box by itself.
+    form->resize(1000, 700);
+    settle();
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create("Windows"));
+    form->ComboBox1->setStyle(plain.get());
+    form->ComboBox1->showPopup();
+    const int itemWidth = form->ComboBox1->view()->fontMetrics().horizontalAdvance(longNo + "长号");
+    EXPECT_LT(form->ComboBox1->width(), itemWidth);
+    EXPECT_GE(form->ComboBox1->view()->viewport()->width(), itemWidth);
+    form->ComboBox1->hidePopup();
+    form->ComboBox1->setStyle(nullptr);
     EXPECT_EQ(form->RE->toPlainText(), lines({"", "  选用的箱柜编号： V1          类型:  小柜",
                                               "  货物种类共计：   1  种    数量共计:  3", "  装箱率:          75%"}));
 
