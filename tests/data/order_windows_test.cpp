@@ -34,6 +34,7 @@
 #include "tests/data/OrderTesting.h"
 #include "tests/support/OrderForms.h"
 #include "tests/support/WindowTestMain.h"
+#include "tests/support/XAtom.h"
 #include "view/Unit8.h"
 
 namespace {
@@ -69,13 +70,7 @@ void clickAsUser(QWidget* w) {
 void pressCloseBox(QWidget* w) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(c), 0);
-    const auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-        std::free(r);
-        return a;
-    };
+    const auto atom = [c](const char* name) { return tms::test::internAtom(c, name); };
     xcb_client_message_event_t m{};
     m.response_type = XCB_CLIENT_MESSAGE;
     m.format = 32;

@@ -40,6 +40,7 @@
 #include "shell/Startup.h"
 #include "shell/Unit4.h"
 #include "tests/support/WindowTestMain.h"
+#include "tests/support/XAtom.h"
 #include "view/Unit3.h"
 #include "view/Unit8.h"
 
@@ -110,13 +111,7 @@ public:
     TPanel& operator=(const TPanel&) = delete;
 
 private:
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-        free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return tms::test::internAtom(conn_, name); }
     xcb_connection_t* conn_;
 };
 
