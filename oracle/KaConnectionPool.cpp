@@ -4,7 +4,6 @@
 
 #include "oracle/DAConsts.h"
 #include "oracle/OraDetachHook.h"
-#include "oracle/OraLibrary.h"
 #include "oracle/OraTick.h"
 
 namespace tms::ora {
@@ -204,17 +203,19 @@ void TKaLocalConnectionPool::PeriodicCheck() {
     // 2. How many idle connections to trim this time.
     const int32_t trim = (surplus_ + 6) / 8;
     surplus_ = IdleCount() - parameters_->MinPoolSize - trim;
-    // 3. Visit each idle connection once.
+    // 3. Visit each idle connection once. A clean-up thread given up while
+    //    in the client stops as soon as the client returns: the connection
+    //    goes back as it is and nothing more is asked.
     int32_t destroyed = 0;
     int32_t toVisit = IdleCount();
-    for (; toVisit > 0; --toVisit) {
+    for (; toVisit > 0 && !ThreadGivenUp(); --toVisit) {
         TKaConnection* c = nullptr;
         uint32_t stamp = 0;
         if (!TakeHead(true, c, stamp)) break;
         const int32_t version = c->PoolVersion();
         bool keep = stamp > oldMark && WithinLifetime(c) && version >= resetVersion_.load();
         if (keep) keep = (stamp > recentMark && version >= invalidateVersion_.load()) || c->CheckIsValid();
-        if (keep) {
+        if (keep || ThreadGivenUp()) {
             PutInRing(c, stamp);
         } else {
             FreeConnection(c, false);
@@ -222,7 +223,7 @@ void TKaLocalConnectionPool::PeriodicCheck() {
         }
     }
     // 4. Trim further from the head.
-    while (destroyed < trim) {
+    while (destroyed < trim && !ThreadGivenUp()) {
         TKaConnection* c = nullptr;
         uint32_t stamp = 0;
         if (!TakeHead(true, c, stamp)) break;
@@ -273,13 +274,27 @@ std::shared_ptr<TKaConnectionPoolManager::TPoolList> TKaConnectionPoolManager::L
     return list_;
 }
 
+namespace {
+// The pool lists of the clean-up threads given up: never freed (a thread
+// given up may end while the process ends), and what they hold stays
+// reachable.
+void KeepForever(std::shared_ptr<void> list) {
+    static auto* lock = new std::mutex;
+    static auto* kept = new std::vector<std::shared_ptr<void>>;
+    std::lock_guard<std::mutex> g(*lock);
+    kept->push_back(std::move(list));
+}
+}  // namespace
+
 void TKaConnectionPoolManager::GiveUpCleanup(std::unique_lock<std::mutex>& wake) {
-    // Stuck in a client call: the thread keeps the pools and frees them when
-    // it ends, and until then nothing unloads the client under it.
+    // Stuck in a client call: the thread keeps the pools, and the client it
+    // is in stays loaded until it has left it. When the call returns it asks
+    // nothing more and ends.
     std::shared_ptr<TPoolList> list = List();
     list->Stop = true;
+    list->Hold = HoldLibraries();
     list->GivenUp = true;
-    HoldLibraries();
+    KeepForever(list);
     list->Wake.notify_all();
     wake.unlock();
     cleanup_.detach();
@@ -304,6 +319,7 @@ void TKaConnectionPoolManager::Shutdown() {
 }
 
 void TKaConnectionPoolManager::CleanupLoop(std::shared_ptr<TPoolList> list) {
+    SetThreadGivenUpFlag(&list->GivenUp);
     std::unique_lock<std::mutex> g(list->WakeLock);
     for (;;) {
         const auto period = std::chrono::milliseconds(CleanupPeriodMs.load());
@@ -312,7 +328,10 @@ void TKaConnectionPoolManager::CleanupLoop(std::shared_ptr<TPoolList> list) {
         g.unlock();
         {
             std::lock_guard<TCriticalSection> lock(list->Lock);
-            for (auto& pool : list->Pools) pool->PeriodicCheck();
+            for (auto& pool : list->Pools) {
+                if (list->GivenUp) break;
+                pool->PeriodicCheck();
+            }
         }
         g.lock();
         list->Checking = false;
@@ -320,16 +339,9 @@ void TKaConnectionPoolManager::CleanupLoop(std::shared_ptr<TPoolList> list) {
     }
     list->Ended = true;
     list->Wake.notify_all();
-    if (!list->GivenUp) return;
-    g.unlock();
-    // Given up: nobody else frees these pools.
-    std::vector<std::unique_ptr<TKaConnectionPool>> gone;
-    {
-        std::lock_guard<TCriticalSection> lock(list->Lock);
-        gone.swap(list->Pools);
-    }
-    gone.clear();
-    ReleaseLibraries();
+    // Given up: the pools stay as they are, kept with the list; the thread
+    // has left the client.
+    if (list->GivenUp) list->Hold->End();
 }
 
 TKaConnection* TKaConnectionPoolManager::GetConnection(const TPoolConnectionParameters& parameters) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "oracle/KaAccess.h"
+#include "oracle/OraLibrary.h"
 #include "oracle/OraSync.h"
 
 namespace tms::ora {
@@ -131,8 +132,11 @@ public:
     static std::atomic<uint32_t> CleanupPeriodMs;
     // How long Shutdown waits for the clean-up thread to end, and ClearPools
     // for its round (5000 ms): a thread still inside a client call then is
-    // given up with the pools, which it frees when it ends. Library shutdown
-    // runs ClearPools first, so a stuck thread is waited for once.
+    // given up with the pools. Library shutdown runs ClearPools first, so a
+    // stuck thread is waited for once. Once its call returns, a thread given
+    // up asks the client nothing more and just ends: the pools it held, their
+    // connections and the client those use are left to the process's end
+    // (FreeOCI frees the client's shared handles once the thread has ended).
     static std::atomic<uint32_t> StopWaitMs;
 
     // Starts the clean-up thread.
@@ -163,8 +167,8 @@ protected:
 private:
     // The pools with their lock, and the clean-up thread's signals (under
     // the wake lock): shared with the thread, so that a thread given up
-    // still finds them when its client call returns; it then frees the
-    // pools itself.
+    // still finds them when its client call returns. The list of a thread
+    // given up is kept for the process's life and never freed.
     struct TPoolList {
         std::vector<std::unique_ptr<TKaConnectionPool>> Pools;
         TCriticalSection Lock;
@@ -172,7 +176,10 @@ private:
         std::condition_variable Wake;
         bool Stop = false, Ended = false;
         bool Checking = false;  // a round holds the pools' lock
-        bool GivenUp = false;   // the manager went on without the thread
+        // the manager went on without the thread (read by the thread at
+        // every step of a round, so without the wake lock)
+        std::atomic<bool> GivenUp{false};
+        TLibraryHold* Hold = nullptr;  // taken when the thread was given up
     };
     static void CleanupLoop(std::shared_ptr<TPoolList> list);
     std::shared_ptr<TPoolList> List();

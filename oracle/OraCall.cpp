@@ -1,5 +1,6 @@
 #include "oracle/OraCall.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <mutex>
@@ -627,14 +628,79 @@ void ForgetClient() {
     OCILite = false;
     OCIInitialized = false;
 }
+
+// A client handed over to the threads given up inside it (their holds at
+// that moment): its libraries, main first, and its shared handles. Kept on
+// the heap for the process's life, so that what it holds stays reachable
+// when the process ends first.
+struct THeldClient {
+    std::vector<HMODULE> Libraries;
+    OCIEnv* Env = nullptr;
+    OCIError* Error = nullptr;
+    std::vector<TLibraryHold*> Holds;
+};
+
+std::vector<THeldClient>& HeldClients() {
+    static auto* clients = new std::vector<THeldClient>;
+    return *clients;
+}
+
+// The live holds no client has been handed over to yet: those of threads
+// given up while the client in use was loaded.
+std::vector<TLibraryHold*> NewHolds() {
+    std::vector<TLibraryHold*> fresh;
+    for (TLibraryHold* h : LiveLibraryHolds()) {
+        bool handed = false;
+        for (const THeldClient& c : HeldClients())
+            handed = handed || std::find(c.Holds.begin(), c.Holds.end(), h) != c.Holds.end();
+        if (!handed) fresh.push_back(h);
+    }
+    return fresh;
+}
+
+// The client in use goes to these holds; the state is left empty.
+void HandOverClient(std::vector<TLibraryHold*> holds) {
+    THeldClient held;
+    for (TSharedLibrary* lib : {&gMainLibrary, &gClientLibrary, &gMTSLibrary, &gMTSHelperLibrary})
+        if (HMODULE h = lib->Detach()) held.Libraries.push_back(h);
+    held.Env = hOCIEnv;
+    held.Error = hOCIError;
+    held.Holds = std::move(holds);
+    hOCIEnv = nullptr;
+    hOCIError = nullptr;
+    if (!held.Libraries.empty() || held.Env || held.Error) HeldClients().push_back(std::move(held));
+}
+
+// Frees the clients whose threads have all left them, through their own
+// entry points: the variables may be bound to another client by now.
+void FreeLeftClients() {
+    auto& clients = HeldClients();
+    for (auto it = clients.begin(); it != clients.end();) {
+        if (!std::all_of(it->Holds.begin(), it->Holds.end(), [](TLibraryHold* h) { return h->Ended(); })) {
+            ++it;
+            continue;
+        }
+        auto handleFree =
+            it->Libraries.empty()
+                ? nullptr
+                : reinterpret_cast<OCIHandleFree_t>(GetProcAddress(it->Libraries.front(), "OCIHandleFree"));
+        if (handleFree && it->Error) handleFree(it->Error, OCI_HTYPE_ERROR);
+        if (handleFree && it->Env) handleFree(it->Env, OCI_HTYPE_ENV);
+        for (auto lib = it->Libraries.rbegin(); lib != it->Libraries.rend(); ++lib) FreeLibrary(*lib);
+        it = clients.erase(it);
+    }
+}
 }  // namespace
 
 void FreeOCI() {
     std::lock_guard<std::recursive_mutex> g(gInitLock);
     std::lock_guard<std::recursive_mutex> l(gLoadLock);
-    // A thread given up inside the client still needs it, its handles and
-    // its entry points.
-    if (LibrariesHeld()) return;
+    // A thread given up inside the client still runs in it: the client, its
+    // environment and error handles go to that thread's hold, and the state
+    // is freed for the next load all the same. A client loaded since then
+    // is no such thread's and is freed.
+    std::vector<TLibraryHold*> holds = NewHolds();
+    if (!holds.empty()) HandOverClient(std::move(holds));
     FreeMTS();
     if (hOCIError) OCIHandleFree(hOCIError, OCI_HTYPE_ERROR);
     if (hOCIEnv) OCIHandleFree(hOCIEnv, OCI_HTYPE_ENV);
@@ -653,6 +719,7 @@ void FreeOCI() {
     gMainLibrary.Free();
     HomeFolder.clear();
     ForgetClient();
+    FreeLeftClients();
 }
 
 void RequireOCI8() {
@@ -667,8 +734,9 @@ void RequireOCI81() {
 // Start-up
 
 void OraCallStartup() {
-    UnbindOCI();
-    ForgetClient();
+    // What an earlier start-up left loaded is freed, or handed over to a
+    // thread given up inside it, before every entry point goes to its stub.
+    FreeOCI();
     ThreadedMode = true;
     MutexMode = true;
     SharedMode = false;

@@ -9,6 +9,7 @@
 #include "oracle/CLRClasses.h"
 #include "oracle/DAConsts.h"
 #include "oracle/OraConsts.h"
+#include "oracle/OraLibrary.h"
 #include "oracle/OraNet.h"
 #include "oracle/OraText.h"
 
@@ -316,6 +317,11 @@ void TOCIConnection::Check(sword status, bool handleError) {
 
 void TOCIConnection::CheckStyle(uint8_t style, sword status, OCIError* errorHandle, bool handleError) {
     if (status == OCI_SUCCESS) return;
+    // A thread given up while in the client does not ask it for the message.
+    if (ThreadGivenUp()) {
+        if (status == OCI_SUCCESS_WITH_INFO) return;
+        throw EOraError(status < 0 ? -status : status, Component(), std::string());
+    }
     std::string message;
     int32_t code;
     if (style == csOCI7) {
@@ -490,7 +496,9 @@ sword TOCIConnection::EndSession() {
     switch (poolingKind_) {
     case 0:
         if (sessionBegun_) keep(OCISessionEnd(hSvcCtx_, err, hSession_, OCI_DEFAULT));
-        if (serverAttached_) keep(OCIServerDetach(hServer_, err, OCI_DEFAULT));
+        // a thread given up in the session's end leaves the rest to the
+        // process's end
+        if (serverAttached_ && !ThreadGivenUp()) keep(OCIServerDetach(hServer_, err, OCI_DEFAULT));
         break;
     case 1:
         // Property 84 drops the session instead of giving it back.
@@ -508,6 +516,7 @@ sword TOCIConnection::EndSession() {
 }
 
 void TOCIConnection::FreeHandles() {
+    if (ThreadGivenUp()) return;
     if (hSession_) OCIHandleFree(hSession_, OCI_HTYPE_SESSION);
     if (hServer_) OCIHandleFree(hServer_, OCI_HTYPE_SERVER);
     if (hSvcCtx_) OCIHandleFree(hSvcCtx_, OCI_HTYPE_SVCCTX);

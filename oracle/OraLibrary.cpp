@@ -1,6 +1,5 @@
 #include "oracle/OraLibrary.h"
 
-#include <atomic>
 #include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
@@ -68,19 +67,51 @@ bool TSharedLibrary::Load(const std::string& fileName) {
 }
 
 namespace {
-std::atomic<int> gLibraryHolds{0};
+// Never destroyed: a thread may be given up while the process ends (the
+// process-detach hook destroys the pools' manager), and the holds stay
+// reachable.
+std::mutex& HoldsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::vector<TLibraryHold*>& Holds() {
+    static auto* holds = new std::vector<TLibraryHold*>;
+    return *holds;
+}
+thread_local const std::atomic<bool>* tGivenUp = nullptr;
+}  // namespace
+
+TLibraryHold* HoldLibraries() {
+    std::lock_guard<std::mutex> g(HoldsLock());
+    Holds().push_back(new TLibraryHold);
+    return Holds().back();
 }
 
-void HoldLibraries() { ++gLibraryHolds; }
+std::vector<TLibraryHold*> LiveLibraryHolds() {
+    std::vector<TLibraryHold*> live;
+    std::lock_guard<std::mutex> g(HoldsLock());
+    for (TLibraryHold* h : Holds())
+        if (!h->Ended()) live.push_back(h);
+    return live;
+}
 
-void ReleaseLibraries() { --gLibraryHolds; }
+bool LibrariesHeld() { return !LiveLibraryHolds().empty(); }
 
-bool LibrariesHeld() { return gLibraryHolds.load() > 0; }
+void SetThreadGivenUpFlag(const std::atomic<bool>* flag) { tGivenUp = flag; }
+
+bool ThreadGivenUp() { return tGivenUp && tGivenUp->load(); }
 
 void TSharedLibrary::Free() {
-    if (handle_ && !LibrariesHeld()) FreeLibrary(handle_);
+    if (handle_) FreeLibrary(handle_);
     handle_ = nullptr;
     fileName_.clear();
+}
+
+HMODULE TSharedLibrary::Detach() {
+    HMODULE h = handle_;
+    handle_ = nullptr;
+    fileName_.clear();
+    return h;
 }
 
 }  // namespace tms::ora

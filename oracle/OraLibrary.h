@@ -8,6 +8,7 @@
 // library search path (the program's folder first, then folders a caller
 // adds), then wherever the system loader looks.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,32 @@ void ResetLibrarySearchPath();
 // The folder that holds the running program (no trailing separator).
 std::string ProgramFolder();
 
-// A thread given up at shutdown while it may still run inside a loaded
-// library (a pool clean-up stuck in a client call) holds the libraries from
-// the moment it is given up until it ends: meanwhile no library is unloaded
-// and the client keeps what it handed out (FreeOCI leaves it as it is).
-void HoldLibraries();
-void ReleaseLibraries();
+// A thread given up while it may still run inside a loaded library (a pool
+// clean-up stuck in a client call) takes a hold when it is given up and ends
+// it once it has left the library. FreeOCI hands the client in use while
+// holds are live (its libraries, environment and error handles) over to
+// those holds instead of freeing it, and frees it at a later call once they
+// have all ended. A hold lasts as long as the process: its thread may end it
+// while the process ends, so ending it is one atomic store.
+class TLibraryHold {
+public:
+    void End() { ended_.store(true); }
+    bool Ended() const { return ended_.load(); }
+
+private:
+    std::atomic<bool> ended_{false};
+};
+TLibraryHold* HoldLibraries();
+// The holds not yet ended.
+std::vector<TLibraryHold*> LiveLibraryHolds();
 bool LibrariesHeld();
 
-// A loaded shared library, freed with the object. While the libraries are
-// held, freeing only forgets the handle and the library stays loaded.
+// A thread that may be given up names the flag that tells it has been: from
+// then on the library asks the client nothing more on that thread, since
+// what the client keeps may already be gone with the process's end.
+void SetThreadGivenUpFlag(const std::atomic<bool>* flag);
+bool ThreadGivenUp();
+
 class TSharedLibrary {
 public:
     TSharedLibrary() = default;
@@ -47,6 +64,8 @@ public:
     // Loads the library (a loaded one is freed first); false on failure.
     bool Load(const std::string& fileName);
     void Free();
+    // Lets the library go without freeing it: the caller frees the handle.
+    HMODULE Detach();
     bool Loaded() const { return handle_ != nullptr; }
     HMODULE Handle() const { return handle_; }
     const std::string& FileName() const { return fileName_; }

@@ -1,13 +1,19 @@
 // The Oracle pools over the fake client: the local pool reusing real
 // connections, the client session pool and its version limit, the
-// coordinator pool, proxy connections, the pool kinds of the manager, and
-// many threads taking and returning connections.
+// coordinator pool, proxy connections, the pool kinds of the manager, many
+// threads taking and returning connections, and a clean-up thread stuck in
+// the client at shutdown, at the process's end and at the next start-up.
 
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "oracle/OraConnectionPool.h"
@@ -184,15 +190,108 @@ TEST(OraPools, ShutdownKeepsItsLimitWhileTheCleanUpHangsInTheClient) {
         shutdownModules();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5500ms);
         EXPECT_EQ(PoolManager(), nullptr);
+        EXPECT_TRUE(LibrariesHeld());
+        home->clear_journal();
         letGo.join();
-        // the thread given up comes back to a client that is still there,
-        // ends the pooled session in it and frees the pool
-        for (int i = 0; i < 500 && home->live_handles() > 2; ++i) std::this_thread::sleep_for(10ms);
-        EXPECT_EQ(home->live_handles(), 2);
-        EXPECT_NE(home.Journal().find("OCISessionEnd"), std::string::npos);
+        // the thread given up comes back to a client that is still there and
+        // just ends: it asks the client nothing more and leaves its pool, the
+        // pooled session and the shared handles as they are
+        for (int i = 0; i < 500 && LibrariesHeld(); ++i) std::this_thread::sleep_for(10ms);
+        EXPECT_FALSE(LibrariesHeld());
+        EXPECT_EQ(home.Journal(), "");
+        EXPECT_EQ(home->live_handles(), 2 + 3);
+        // the next release frees the shared handles the thread was left
+        FreeOCI();
+        EXPECT_EQ(home->live_handles(), 3);  // the pooled session's, for the process's end
         TKaConnectionPoolManager::CleanupPeriodMs = 30000;
     }
     startupModules();
+}
+
+// A run of the child program (tests/oracle/pools_child.cpp): what it wrote
+// on stdout and stderr, and its wait status, or -1 when it did not end
+// within `limit` after writing "shutdown" (or within a minute before that)
+// and was killed.
+struct ChildRun {
+    std::string Output;
+    int Status = -1;
+    bool Clean() const {
+        return Status != -1 && WIFEXITED(Status) && WEXITSTATUS(Status) == 0 &&
+               Output.find("Sanitizer") == std::string::npos && Output.find("runtime error") == std::string::npos;
+    }
+};
+
+ChildRun RunChild(std::vector<std::string> args, std::chrono::milliseconds limit) {
+    args.insert(args.begin(), POOLS_CHILD);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    ChildRun run;
+    if (spawned != 0) {
+        close(fds[0]);
+        run.Output = "cannot start " + args[0];
+        return run;
+    }
+    // the output up to its end, which comes when the child ends
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool marked = false;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.Output.append(buffer, static_cast<size_t>(n));
+        if (!marked && run.Output.find("shutdown\n") != std::string::npos) {
+            marked = true;
+            deadline = std::chrono::steady_clock::now() + limit;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.Output += "(killed)";
+            return run;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    run.Status = status;
+    return run;
+}
+
+// A program that ends while a clean-up thread is stuck in the client ends,
+// and when the stuck call returns as the process ends, the thread touches
+// nothing the process's end frees (the child is built with the sanitizers).
+TEST(OraPools, TheProcessEndsWhileTheCleanUpIsStuckInTheClient) {
+    const ChildRun stuck = RunChild({"stuck"}, 6s);
+    EXPECT_TRUE(stuck.Clean()) << stuck.Output;
+    for (const char* ms : {"0", "1", "5", "20"}) {
+        const ChildRun late = RunChild({"late", ms}, 6s);
+        EXPECT_TRUE(late.Clean()) << "returning " << ms << " ms after main: " << late.Output;
+    }
+}
+
+// Start-up, a clean-up thread stuck, shutdown, start-up, the stuck call
+// returns, shutdown: nothing raised, and each cycle released what it made.
+TEST(OraPools, StartUpAndShutdownGoOnAfterAThreadGivenUp) {
+    const ChildRun run = RunChild({"cycles"}, 30s);
+    EXPECT_TRUE(run.Clean()) << run.Output;
 }
 
 }  // namespace

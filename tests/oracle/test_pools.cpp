@@ -342,9 +342,14 @@ TEST_F(Pools, ShutdownGivesUpACleanUpStuckInTheClient) {
     const auto start = std::chrono::steady_clock::now();
     m.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    EXPECT_TRUE(LibrariesHeld());
     letGo.join();
-    // the thread given up frees the pool and its idle connection at its end
-    for (int i = 0; i < 200 && gLive > 0; ++i) std::this_thread::sleep_for(10ms);
+    // the thread given up just ends: its pool and idle connection are left
+    // as they are, to the process's end
+    for (int i = 0; i < 200 && LibrariesHeld(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(LibrariesHeld());
+    EXPECT_EQ(gLive.load(), 1);
+    gLive = 0;
     TKaConnectionPoolManager::CleanupPeriodMs = 30000;
     TKaConnectionPoolManager::StopWaitMs = 5000;
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,8 +142,20 @@ struct Handle {
     std::string poolName, connStr;
 };
 
-std::recursive_mutex gLock;
-std::condition_variable_any gHeldChanged;
+// An object in static storage that is never destroyed (and holds no
+// memory of its own). A call held in the client may still wait when the
+// process ends, as a real client's network read would: the exit handlers
+// must neither wait for it nor take away the locks it goes on with.
+template <class T>
+T& Undestroyed() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* object = new (storage) T;
+    return *object;
+}
+std::recursive_mutex& gLock = Undestroyed<std::recursive_mutex>();
+// The held calls: gHeld, gRelease and gBreak under gHoldLock.
+std::mutex& gHoldLock = Undestroyed<std::mutex>();
+std::condition_variable& gHeldChanged = Undestroyed<std::condition_variable>();
 std::string gJournal;
 std::string gJournalCopy;
 std::map<std::string, int> gFailNext;
@@ -428,12 +441,12 @@ int TriggerFailover(int type, int event) {
 }
 
 int Held() {
-    std::lock_guard<std::recursive_mutex> g(gLock);
+    std::lock_guard<std::mutex> g(gHoldLock);
     return gHeld;
 }
 
 void ReleaseHeld() {
-    std::lock_guard<std::recursive_mutex> g(gLock);
+    std::lock_guard<std::mutex> g(gHoldLock);
     gRelease = true;
     gHeldChanged.notify_all();
 }
@@ -450,7 +463,7 @@ void SetStalled(int stalled) {
 
 // Waits inside an execution until released (true) or broken off (false).
 bool Hold() {
-    std::unique_lock<std::recursive_mutex> g(gLock);
+    std::unique_lock<std::mutex> g(gHoldLock);
     ++gHeld;
     gRelease = false;
     gBreak = false;
@@ -1140,7 +1153,7 @@ FAKE_EXPORT sword OCIPing(OCISvcCtx* svchp, OCIError* errhp, ub4) {
 
 FAKE_EXPORT sword OCIBreak(void*, OCIError*) {
     Log("OCIBreak");
-    std::lock_guard<std::recursive_mutex> g(gLock);
+    std::lock_guard<std::mutex> g(gHoldLock);
     gBreak = true;
     gHeldChanged.notify_all();
     return OCI_SUCCESS;
@@ -1597,7 +1610,7 @@ FAKE_EXPORT sword orol(Lda_Def* lda) {
 
 FAKE_EXPORT sword obreak(Lda_Def*) {
     Log("obreak");
-    std::lock_guard<std::recursive_mutex> g(gLock);
+    std::lock_guard<std::mutex> g(gHoldLock);
     gBreak = true;
     gHeldChanged.notify_all();
     return 0;
