@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 
 #include "platform/AdoDb.h"
@@ -73,9 +71,9 @@ bool readNumber(std::string_view part, double& out) {
             return false;
     }
     if (!digit) return false;
-    errno = 0;
-    out = std::strtod(t.c_str(), nullptr);
-    return errno == 0;
+    // from_chars reads "." whatever the locale; it takes no "+".
+    const char* end = t.data() + t.size();
+    return std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), end, out).ec == std::errc();
 }
 
 }  // namespace

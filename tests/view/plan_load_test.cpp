@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <set>
 
+#include "engine/EngineTypes.h"
 #include "platform/Codes.h"
+#include "tests/support/DecimalComma.h"
 #include "tests/support/TestDb.h"
 #include "tests/view/PlanFixture.h"
 #include "view/PlanLoad.h"
@@ -237,6 +239,43 @@ TEST_F(PlanLoad, RatioRoundingAndCapacity) {
     EXPECT_EQ(zx.zxRate, tms::ratioText(10 * 1.2e9, 12032.0 * 2352 * 2393));
     EXPECT_EQ(zx.zxRate, "17.72%");  // 1.2e10 of 67,720,138,752 mm³
     EXPECT_EQ(zx.zxPieces, 10);
+}
+
+// Under a locale whose decimal point is a comma (the toolkit sets the C
+// library's from the system's) every number keeps ".": the loading ratio,
+// the grid cells, the engine's space texts and the shading message; a
+// colour text with a point reads as one number.
+TEST_F(PlanLoad, NumbersKeepTheirPointUnderADecimalCommaLocale) {
+    addVehicle(db.conn, {"V", "v", 2000, 1000, 1000, 100000, "m"});
+    addGoods(db.conn, {"G", "x", "b", 1, "1", 500, 500, 500, 1, "127.5,0,0"});
+    db.conn.Execute("INSERT INTO HoldOrderForm(OrderFormNo, VehicleNo) VALUES ('DE', 'V')");
+    for (int i = 0; i < 5; ++i) {
+        const QString id = "G00000" + QString::number(i + 1);
+        db.conn.Execute(
+            "INSERT INTO HoldList(ListId, GoodsNo, OrderFormNo, bcd, bch, bcw, bcd2, bch2, bcw2, vehicleOrder, "
+            "PlaceType, floor, dx, dy, dz) VALUES (?, 'G', 'DE', ?, 0, 0, ?, 500, 500, 1, '立放，正向', ?, ?, 0, 0)",
+            {id, 412.5 * i, 412.5 * i + 500, id, 412.5 * i});
+    }
+    DecimalCommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << comma.why();
+
+    EXPECT_EQ(tms::getZXInfo(db.conn, "DE", 1).zxRate, "31.25%");  // 5 x 1.25e8 of 2e9 mm³
+    EXPECT_EQ(tms::ratioText(1, 3), "33.33%");
+    TADOQuery grid(&db.conn);
+    tms::TCountOptions opt;
+    opt.grid = &grid;
+    tms::countXYZ(db.conn, "DE", 1, show, scene, opt);
+    ASSERT_EQ(grid.RecordCount(), 5);
+    EXPECT_EQ(TADOQuery::displayText(grid.cell(1, "dx")).toStdString(), "412.5");
+    EXPECT_EQ(TADOQuery::displayText(grid.cell(4, "dx")).toStdString(), "1650");
+    EXPECT_FLOAT_EQ(show.planArr.colorArr[0].red, 0.5f);
+    EXPECT_EQ(tms::floatText(412.5), "412.5");
+    EXPECT_EQ(tms::spaceKey(0.5f, 1, 2.25f), "2.25Z1Y0.5X");
+    std::string said;
+    tms::setShadingMessage([&](const std::string& m) { said = m; });
+    tms::HueToRGB(0, 1, -400.5);
+    tms::setShadingMessage({});
+    EXPECT_EQ(said, "h= -40.5 error!");
 }
 
 // Grid rows by pile and by piece; an order number with a quote is a value
