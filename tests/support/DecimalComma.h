@@ -14,14 +14,23 @@
 
 class DecimalCommaLocale {
 public:
-    // Sets LC_ALL to de_DE.UTF-8 while it lives; the locale before comes
-    // back at the end.
-    DecimalCommaLocale() : saved_(std::setlocale(LC_ALL, nullptr)) {
+    // Sets LC_ALL to de_DE.UTF-8 while it lives; the locale before (and
+    // LOCPATH) comes back at the end.
+    DecimalCommaLocale() : saved_(std::setlocale(LC_ALL, nullptr)), savedPath_(qgetenv("LOCPATH")) {
         if (!std::setlocale(LC_ALL, kName)) compile();
         ok_ = std::setlocale(LC_ALL, kName) && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
         if (!ok_ && why_.empty()) why_ = std::string(kName) + " does not write a decimal comma";
     }
-    ~DecimalCommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+    ~DecimalCommaLocale() {
+        // LOCPATH goes back too: left set, it reaches the locale changes of
+        // the tests that come later, and the leak checker then reports a
+        // copy of the path that the C library keeps.
+        if (savedPath_.isNull())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", savedPath_);
+        std::setlocale(LC_ALL, saved_.c_str());
+    }
     DecimalCommaLocale(const DecimalCommaLocale&) = delete;
     DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
 
@@ -53,6 +62,7 @@ private:
     }
 
     std::string saved_;
+    QByteArray savedPath_;
     bool ok_ = false;
     std::string why_;
 };
