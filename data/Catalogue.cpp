@@ -301,10 +301,11 @@ void postChecked(TADOQuery* list, const std::function<bool()>& lookups) {
     }
 }
 
-void leaveList(TDataSource* source, const QObject* user) {
+void leaveList(TDataSource* source, const QObject* user, std::initializer_list<QLineEdit*> searchBoxes) {
     TADOQuery* list = source->DataSet();
     if (hasPendingEdit(list)) list->Cancel();
     source->release(user);
+    for (QLineEdit* box : searchBoxes) box->clear();
 }
 
 }  // namespace tms

@@ -168,8 +168,9 @@ void postChecked(TADOQuery* list, const std::function<bool()>& lookups);
 
 // The window no longer shows the list: an add or change left open in it
 // goes with the window, and the list itself stays open while another window
-// still shows it.
-void leaveList(TDataSource* source, const QObject* user);
+// still shows it. The window's search boxes (`searchBoxes`) are emptied: it
+// opens on the whole list again.
+void leaveList(TDataSource* source, const QObject* user, std::initializer_list<QLineEdit*> searchBoxes = {});
 
 }  // namespace tms
 

@@ -307,6 +307,9 @@ void TForm10::FormShow() {
 void TForm10::FormClose() {
     if (Form6) Form6->VehiclesDS->release(this);
     if (Form5) Form5->GoodsDS->release(this);
+    // The goods list opens whole again: the search boxes show no search.
+    Edit5->clear();
+    Edit6->clear();
     addedGoods_.clear();
 }
 

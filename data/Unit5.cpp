@@ -153,7 +153,7 @@ void TForm5::FormShow() {
     tms::ui::fitFrameToScreen(this);
 }
 
-void TForm5::FormClose() { tms::leaveList(GoodsDS, this); }
+void TForm5::FormClose() { tms::leaveList(GoodsDS, this, {Edit4, Edit5}); }
 
 // ---------------------------------------------------------------- search and sort
 

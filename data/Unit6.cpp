@@ -118,7 +118,7 @@ void TForm6::FormShow() {
     tms::ui::reportErrors([&] { VehiclesDS->acquire(this); });
 }
 
-void TForm6::FormClose() { tms::leaveList(VehiclesDS, this); }
+void TForm6::FormClose() { tms::leaveList(VehiclesDS, this, {Edit7, Edit6}); }
 
 // ---------------------------------------------------------------- search and sort
 

@@ -6,7 +6,6 @@
 // trial loop). Every shortcut there gives the answer the plain steps give.
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/TrialIndex.h"
 #include "platform/Codes.h"
@@ -17,9 +16,7 @@ namespace tms {
 
 std::string floatText(double v) {
     if (v == 0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
+    return numberText(v);
 }
 
 std::string spaceKey(float x, float y, float z) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sqlite3.h>
 
+#include "platform/Codes.h"
 #include "platform/DbSchema.h"
 
 namespace {
@@ -575,12 +576,7 @@ TADOQuery::~TADOQuery() = default;
 
 QString TADOQuery::displayText(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QString();
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", d);
-        return QString::fromLatin1(buf);
-    }
+    if (v.typeId() == QMetaType::Double) return QString::fromStdString(tms::numberText(v.toDouble()));
     return v.toString();
 }
 

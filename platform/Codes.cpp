@@ -1,8 +1,8 @@
 #include "platform/Codes.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iconv.h>
 
@@ -189,15 +189,20 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(b, text.find_last_not_of(" \t") - b + 1);
 }
 
+std::string numberText(double v) {
+    // to_chars writes as printf does in the C locale, never in the one set.
+    char buf[64];
+    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return std::string(buf, written.ptr);
+}
+
 std::string ratioText(double goodsVolume, double capacity) {
     if (!(capacity > 0)) return std::string();
     const double ratio = goodsVolume / capacity * 100;
     // Kept to two decimals: ties go to the even hundredth (the default
     // rounding mode of nearbyint).
     const double kept = std::nearbyint(ratio / 0.01) * 0.01;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", kept);
-    return std::string(buf) + "%";
+    return numberText(kept) + "%";
 }
 
 }  // namespace tms

@@ -73,9 +73,14 @@ std::string add0(long long n);
 // The text without the spaces and tabs around it.
 std::string_view trimBlanks(std::string_view text);
 
+// A number as the program shows and stores it: the shortest general form
+// up to 15 significant digits ("%.15g": 0, 412.5, 66.67, 1e+20), with "."
+// for the decimal point whatever the locale.
+std::string numberText(double v);
+
 // The loading ratio text: goods volume / capacity x 100 kept to 0.01 (ties
-// to even), in the shortest general form up to 15 significant digits, then
-// "%": 66.67%, 50%, 100%. "" when the capacity is not positive.
+// to even), in the form of numberText, then "%": 66.67%, 50%, 100%. "" when
+// the capacity is not positive.
 std::string ratioText(double goodsVolume, double capacity);
 
 }  // namespace tms

@@ -11,7 +11,7 @@ PKGS=(
   fp-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk openbox
-  xdg-utils
+  xdg-utils locales
   qt6-translations-l10n xchm
 )
 SUDO=""
@@ -24,4 +24,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# The number tests run under a locale whose decimal point is a comma; it is
+# built here when the system has not got it (the test builds it in a folder
+# of its own otherwise).
+has_de() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+if ! has_de; then
+  # localedef ends with 1 on mere warnings; the list of locales tells.
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || has_de
 fi

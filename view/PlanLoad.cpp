@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 
 #include "platform/AdoDb.h"
@@ -21,9 +19,8 @@ namespace detail {
 // by follow from its number: the container's rows are grouped alone and
 // the few piles then joined to their goods (two thirds of the time of
 // grouping the joined rows by every column). The rows are those the join
-// grouped by every column would give, in the same order: by origin, and
-// piles that share it by pile id, goods and placement, as the grouping
-// hands them to the sort by origin.
+// grouped by every column would give, ordered by origin, then pile id,
+// goods number and placement text (see PlanQuery.h).
 const char* const kPileGridSql =
     "SELECT G.GoodsNo AS gid, G.GoodsName, G.Brand AS GoodsBrand, G.Model AS GoodsModel, G.Color AS color, "
     "P.pieces AS GoodsCount, G.Length AS GoodsLength, G.Width AS GoodsWidth, G.Height AS GoodsHeight, "
@@ -73,9 +70,9 @@ bool readNumber(std::string_view part, double& out) {
             return false;
     }
     if (!digit) return false;
-    errno = 0;
-    out = std::strtod(t.c_str(), nullptr);
-    return errno == 0;
+    // from_chars reads "." whatever the locale; it takes no "+".
+    const char* end = t.data() + t.size();
+    return std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), end, out).ec == std::errc();
 }
 
 }  // namespace

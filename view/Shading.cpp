@@ -1,7 +1,6 @@
 #include "view/Shading.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "platform/Codes.h"
@@ -47,11 +46,7 @@ double HueToRGB(double m1, double m2, double h) {
     if (h >= 60 && h < 180) return m2;
     if (h >= 180 && h < 240) return m1 + (m2 - m1) * (240 - h) / 60;
     if (h >= 240) return m1;
-    if (messageSlot()) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", h);
-        messageSlot()(std::string("h= ") + buf + " error!");
-    }
+    if (messageSlot()) messageSlot()(std::string("h= ") + numberText(h) + " error!");
     return 0;
 }
 

@@ -305,6 +305,9 @@ TEST_F(ContainerWindow, ClosingLeavesTheListToOtherWindows) {
     reload();
     QObject newOrder;
     form->VehiclesDS->acquire(&newOrder);
+    form->Edit6->setText("k");
+    form->Edit7->setText("K");
+    QTest::keyClick(form->Edit7, Qt::Key_Return);
     form->SpeedButton10->click();
     form->close();
     EXPECT_TRUE(form->VehiclesQuery->Active());
@@ -315,6 +318,9 @@ TEST_F(ContainerWindow, ClosingLeavesTheListToOtherWindows) {
     form->show();
     EXPECT_TRUE(form->VehiclesQuery->Active());
     EXPECT_EQ(form->VehiclesQuery->RecordCount(), 1);
+    // The list opens whole, and its search boxes show no search either.
+    EXPECT_EQ(form->Edit7->text(), "");
+    EXPECT_EQ(form->Edit6->text(), "");
 }
 
 }  // namespace

@@ -336,6 +336,15 @@ TEST_F(GoodsWindow, SearchByNumberAndNameAndShowAll) {
     form->Button9->click();
     EXPECT_EQ(form->GoodsQuery->RecordCount(), 3);
     EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // A search left at closing is gone, its texts too, when it opens again.
+    QTest::keyClick(form->Edit4, Qt::Key_Return);
+    EXPECT_EQ(form->GoodsQuery->RecordCount(), 1);
+    form->close();
+    form->show();
+    EXPECT_EQ(form->GoodsQuery->RecordCount(), 3);
+    EXPECT_EQ(form->Edit4->text(), "");
+    EXPECT_EQ(form->Edit5->text(), "");
 }
 
 TEST_F(GoodsWindow, SearchTextIsAPatternWhoseQuotesAreSafe) {

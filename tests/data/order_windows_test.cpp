@@ -415,6 +415,17 @@ TEST_F(OrderWindows, GoodsSearchAndSortWorkOnTheSharedGoodsList) {
     Form10->DBGrid3TitleClick("GoodsNo");
     EXPECT_EQ(goods(), (QStringList{"A", "B", "D"}));
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+
+    // A search left at closing is gone, its texts too, when it opens again.
+    typeInto(Form10->Edit6, "x");
+    typeInto(Form10->Edit5, "B");
+    QTest::keyClick(Form10->Edit5, Qt::Key_Return);
+    EXPECT_EQ(goods(), QStringList{"B"});
+    Form10->close();
+    openNewOrder();
+    EXPECT_EQ(goods(), (QStringList{"A", "B", "D"}));
+    EXPECT_EQ(Form10->Edit5->text(), "");
+    EXPECT_EQ(Form10->Edit6->text(), "");
 }
 
 TEST_F(OrderWindows, OrderManagementListsEditsAndDeletes) {

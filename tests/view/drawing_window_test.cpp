@@ -43,6 +43,7 @@
 #include "platform/DbWidgets.h"
 #include "platform/Dialogs.h"
 #include "shell/Startup.h"
+#include "tests/support/DecimalComma.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/WindowTestMain.h"
@@ -185,6 +186,17 @@ TEST_F(DrawingWindow, ChoosingAnOrderFillsTheSummary) {
     EXPECT_EQ(form->RE->toPlainText(), lines({"", "  选用的箱柜编号： V1          类型:  小柜",
                                               "  货物种类共计：   1  种    数量共计:  2", "  装箱率:          "}));
     EXPECT_TRUE(boxes.boxes().isEmpty()) << boxes.texts().join(" / ").toStdString();
+}
+
+// Under a locale whose decimal point is a comma the ratio keeps its point.
+TEST_F(DrawingWindow, TheRatioKeepsItsPointUnderADecimalCommaLocale) {
+    storeCubes();
+    addGoods(db.conn, {"G2", "乙", "b", 1, "1", 500, 500, 250, 10, "0,0,255"});
+    ASSERT_TRUE(addOrder(db.conn, {"H1", "半", "", "V1", "", ""}, {{"G2", 1}}).ok);
+    DecimalCommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << comma.why();
+    pick("H1");
+    EXPECT_EQ(form->RE->toPlainText().split('\n').value(3).toStdString(), "  装箱率:          12.5%");
 }
 
 // The container up-down: moves within 1..number of containers of the chosen

@@ -1,11 +1,14 @@
 // Loading a stored plan into the drawing arrays, the summary figures of a
 // container, the grid rows and the face shading values.
 
+#include <QStringList>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 
+#include "engine/EngineTypes.h"
 #include "platform/Codes.h"
+#include "tests/support/DecimalComma.h"
 #include "tests/support/TestDb.h"
 #include "tests/view/PlanFixture.h"
 #include "view/PlanLoad.h"
@@ -239,6 +242,43 @@ TEST_F(PlanLoad, RatioRoundingAndCapacity) {
     EXPECT_EQ(zx.zxPieces, 10);
 }
 
+// Under a locale whose decimal point is a comma (the toolkit sets the C
+// library's from the system's) every number keeps ".": the loading ratio,
+// the grid cells, the engine's space texts and the shading message; a
+// colour text with a point reads as one number.
+TEST_F(PlanLoad, NumbersKeepTheirPointUnderADecimalCommaLocale) {
+    addVehicle(db.conn, {"V", "v", 2000, 1000, 1000, 100000, "m"});
+    addGoods(db.conn, {"G", "x", "b", 1, "1", 500, 500, 500, 1, "127.5,0,0"});
+    db.conn.Execute("INSERT INTO HoldOrderForm(OrderFormNo, VehicleNo) VALUES ('DE', 'V')");
+    for (int i = 0; i < 5; ++i) {
+        const QString id = "G00000" + QString::number(i + 1);
+        db.conn.Execute(
+            "INSERT INTO HoldList(ListId, GoodsNo, OrderFormNo, bcd, bch, bcw, bcd2, bch2, bcw2, vehicleOrder, "
+            "PlaceType, floor, dx, dy, dz) VALUES (?, 'G', 'DE', ?, 0, 0, ?, 500, 500, 1, '立放，正向', ?, ?, 0, 0)",
+            {id, 412.5 * i, 412.5 * i + 500, id, 412.5 * i});
+    }
+    DecimalCommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << comma.why();
+
+    EXPECT_EQ(tms::getZXInfo(db.conn, "DE", 1).zxRate, "31.25%");  // 5 x 1.25e8 of 2e9 mm³
+    EXPECT_EQ(tms::ratioText(1, 3), "33.33%");
+    TADOQuery grid(&db.conn);
+    tms::TCountOptions opt;
+    opt.grid = &grid;
+    tms::countXYZ(db.conn, "DE", 1, show, scene, opt);
+    ASSERT_EQ(grid.RecordCount(), 5);
+    EXPECT_EQ(TADOQuery::displayText(grid.cell(1, "dx")).toStdString(), "412.5");
+    EXPECT_EQ(TADOQuery::displayText(grid.cell(4, "dx")).toStdString(), "1650");
+    EXPECT_FLOAT_EQ(show.planArr.colorArr[0].red, 0.5f);
+    EXPECT_EQ(tms::floatText(412.5), "412.5");
+    EXPECT_EQ(tms::spaceKey(0.5f, 1, 2.25f), "2.25Z1Y0.5X");
+    std::string said;
+    tms::setShadingMessage([&](const std::string& m) { said = m; });
+    tms::HueToRGB(0, 1, -400.5);
+    tms::setShadingMessage({});
+    EXPECT_EQ(said, "h= -40.5 error!");
+}
+
 // Grid rows by pile and by piece; an order number with a quote is a value
 // like any other.
 TEST_F(PlanLoad, GridRowsAndQuotedOrderNumber) {
@@ -270,12 +310,69 @@ TEST_F(PlanLoad, GridRowsAndQuotedOrderNumber) {
     EXPECT_EQ(lines[3], "  装箱率:          100%");
 }
 
+// On plans the engine writes every pile has an origin of its own, so the
+// drawing's grouping statement, as written for the grid, orders its rows
+// fully: the pile grid gives those rows, cell by cell.
+TEST_F(PlanLoad, PileGridGivesTheGroupingStatementsRowsOnComputedPlans) {
+    addVehicle(db.conn, {"V", "v", 2000, 1000, 1000, 100000, "m"});
+    // Goods loaded first have the later numbers, so neither pile ids nor
+    // goods numbers follow the origins.
+    addGoods(db.conn, {"Z", "甲", "b", 1, "1", 500, 500, 500, 1, "1,2,3"});
+    addGoods(db.conn, {"M", "乙", "c", 2, "0", 400, 250, 300, 1, "4,5,6"});
+    addGoods(db.conn, {"A", "丁", "d", 3, "1", 700, 300, 200, 1, "7,8,9"});
+    const auto r = addOrder(db.conn, {"E1", "n", "", "V", "", ""}, {{"Z", 13}, {"M", 15}, {"A", 9}});
+    ASSERT_TRUE(r.complete());
+    TADOQuery want(&db.conn);
+    want.setSQL(
+        " select distinct HoldGoods.GoodsNO as gid,HoldGoods.GoodsName,HoldGoods.Brand as "
+        "GoodsBrand,HoldGoods.Model as GoodsModel,HoldGoods.color, count(HoldGoods.GoodsNo) as GoodsCount "
+        ",HoldGoods.length as GoodsLength,HoldGoods.width as GoodsWidth,HoldGoods.Height as "
+        "GoodsHeight,HoldList.PlaceType as goodsbffs,HoldList.floor as goodsfloor,holdlist.dx,holdlist.dy,holdlist.dz "
+        "from HoldList,HoldGoods where HoldList.GoodsNo = HoldGoods.GoodsNO and HoldList.OrderFormNo = ? and "
+        "HoldList.vehicleOrder = ? group by "
+        "HoldGoods.GoodsNo,HoldGoods.GoodsName,HoldGoods.Brand,HoldGoods.model,HoldGoods.color,HoldGoods.length,"
+        "HoldGoods.width,HoldGoods.height,HoldList.PlaceType,HoldList.floor,HoldList.dx,HoldList.dy,HoldList.dz "
+        "order by HoldList.dx,HoldList.dy,HoldList.dz");
+    int containers = 0, piles = 0;
+    for (int v = 1; v <= 9; ++v) {
+        SCOPED_TRACE(v);
+        want.Close();
+        want.ClearParams();
+        want.bind(1, QString("E1"));
+        want.bind(2, v);
+        want.Open();
+        if (want.IsEmpty()) break;
+        ++containers;
+        TADOQuery grid(&db.conn);
+        ASSERT_TRUE(tms::openGridQuery(grid, "E1", v, true));
+        ASSERT_EQ(grid.RecordCount(), want.RecordCount());
+        ASSERT_EQ(grid.FieldCount(), want.FieldCount());
+        for (int c = 0; c < want.FieldCount(); ++c)  // names are compared without letter case
+            EXPECT_EQ(grid.Fields(c).FieldName().toLower().toStdString(),
+                      want.Fields(c).FieldName().toLower().toStdString());
+        for (int row = 0; row < want.RecordCount(); ++row) {
+            for (int c = 0; c < want.FieldCount(); ++c)
+                EXPECT_EQ(grid.cell(row, c), want.cell(row, c)) << row << ", " << c;
+            // No two piles share an origin, so the statement leaves no tie.
+            if (row > 0) {
+                EXPECT_NE((QVariantList{want.cell(row, "dx"), want.cell(row, "dy"), want.cell(row, "dz")}),
+                          (QVariantList{want.cell(row - 1, "dx"), want.cell(row - 1, "dy"), want.cell(row - 1, "dz")}));
+            }
+        }
+        piles += want.RecordCount();
+    }
+    EXPECT_GE(containers, 2);
+    EXPECT_GT(piles, 2 * containers);
+}
+
 // Rows stored out of build order, with cells edited from outside (a corner
 // NULL or text, a goods number in other letter case, goods no longer in the
-// catalogue, piles without an origin): the pieces come in the order the
-// database sorts bcd, bch, bcw, and the pile grid gives the rows of the join
-// grouped by every goods and pile column.
-TEST_F(PlanLoad, OddRowsLoadInTheDatabasesOrder) {
+// catalogue, piles without an origin, one pile id for two goods): the pieces
+// come in the order the database sorts bcd, bch, bcw; the pile grid gives
+// the rows of the join grouped by every goods and pile column, by their
+// origin, and piles that share one (or have none) by pile id, goods number
+// and placement text.
+TEST_F(PlanLoad, OddRowsLoadInBuildOrderAndTiedPilesByPileIdGoodsAndPlacement) {
     addVehicle(db.conn, {"V", "v", 3000, 1000, 1000, 100000, "m"});
     addGoods(db.conn, {"A", "x", "b", 1, "1", 100, 100, 100, 1, "1,2,3"});
     addGoods(db.conn, {"B", "y", "c", 2, "2", 100, 100, 100, 1, "4,5,6"});
@@ -288,8 +385,6 @@ TEST_F(PlanLoad, OddRowsLoadInTheDatabasesOrder) {
         const char* place = "立放，正向";
     };
     const QVariant null;
-    // Piles without an origin whose order falls to the pile id, the goods
-    // and the placement.
     const std::vector<R> rows = {{"A000005", "A", 300, 0, "A000001", 0},
                                  {"A000002", "a", 100, 0, "A000001", 0},
                                  {"B000003", "B", 100, 100, "P1", null},
@@ -320,25 +415,49 @@ TEST_F(PlanLoad, OddRowsLoadInTheDatabasesOrder) {
     ASSERT_EQ(want.RecordCount(), 10);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(show.planArr.idArr[i], want.cell(i, 0).toString().toStdString()) << i;
 
+    // The grouping statement gives the rows; its order by origin leaves the
+    // piles without one tied.
     want.Close();
     want.setSQL(
-        "SELECT DISTINCT HoldGoods.GoodsNo AS gid, HoldGoods.GoodsName, HoldGoods.Brand AS GoodsBrand, "
-        "HoldGoods.Model AS GoodsModel, HoldGoods.Color AS color, count(HoldGoods.GoodsNo) AS GoodsCount, "
-        "HoldGoods.Length AS GoodsLength, HoldGoods.Width AS GoodsWidth, HoldGoods.Height AS GoodsHeight, "
-        "HoldList.PlaceType AS goodsbffs, HoldList.floor AS goodsfloor, HoldList.dx, HoldList.dy, HoldList.dz "
-        "FROM HoldList, HoldGoods WHERE HoldList.GoodsNo = HoldGoods.GoodsNo AND HoldList.OrderFormNo = 'ODD' "
-        "GROUP BY HoldGoods.GoodsNo, HoldGoods.GoodsName, HoldGoods.Brand, HoldGoods.Model, HoldGoods.Color, "
-        "HoldGoods.Length, HoldGoods.Width, HoldGoods.Height, HoldList.PlaceType, HoldList.floor, "
-        "HoldList.dx, HoldList.dy, HoldList.dz "
-        "ORDER BY HoldList.dx, HoldList.dy, HoldList.dz, HoldList.floor, HoldGoods.GoodsNo, HoldList.PlaceType");
+        " select distinct HoldGoods.GoodsNO as gid,HoldGoods.GoodsName,HoldGoods.Brand as "
+        "GoodsBrand,HoldGoods.Model as GoodsModel,HoldGoods.color, count(HoldGoods.GoodsNo) as GoodsCount "
+        ",HoldGoods.length as GoodsLength,HoldGoods.width as GoodsWidth,HoldGoods.Height as "
+        "GoodsHeight,HoldList.PlaceType as goodsbffs,HoldList.floor as goodsfloor,holdlist.dx,holdlist.dy,holdlist.dz "
+        "from HoldList,HoldGoods where HoldList.GoodsNo = HoldGoods.GoodsNO and HoldList.OrderFormNo = 'ODD' and "
+        "HoldList.vehicleOrder = 1 group by "
+        "HoldGoods.GoodsNo,HoldGoods.GoodsName,HoldGoods.Brand,HoldGoods.model,HoldGoods.color,HoldGoods.length,"
+        "HoldGoods.width,HoldGoods.height,HoldList.PlaceType,HoldList.floor,HoldList.dx,HoldList.dy,HoldList.dz "
+        "order by HoldList.dx,HoldList.dy,HoldList.dz");
     want.Open();
     ASSERT_EQ(grid.RecordCount(), want.RecordCount());
     ASSERT_EQ(grid.FieldCount(), want.FieldCount());
-    for (int r = 0; r < want.RecordCount(); ++r)
-        for (int c = 0; c < want.FieldCount(); ++c) {
-            EXPECT_EQ(grid.Fields(c).FieldName(), want.Fields(c).FieldName());
-            EXPECT_EQ(grid.cell(r, c), want.cell(r, c)) << r << ", " << c;
+    auto rowOf = [](TADOQuery& q, int r) {
+        QStringList cells;
+        for (int c = 0; c < q.FieldCount(); ++c)
+            cells << q.Fields(c).FieldName().toLower() + "=" + q.cell(r, c).toString();
+        return cells.join('|');
+    };
+    QStringList got, given, gotOrigins, givenOrigins;
+    for (int r = 0; r < want.RecordCount(); ++r) {
+        got << rowOf(grid, r);
+        given << rowOf(want, r);
+        for (const char* c : {"dx", "dy", "dz"}) {
+            gotOrigins << grid.cell(r, c).toString();
+            givenOrigins << want.cell(r, c).toString();
         }
+    }
+    EXPECT_EQ(gotOrigins.join(' ').toStdString(), givenOrigins.join(' ').toStdString());
+    got.sort();
+    given.sort();
+    EXPECT_EQ(got.join('\n').toStdString(), given.join('\n').toStdString());
+    QStringList piles;
+    for (int r = 0; r < grid.RecordCount(); ++r)
+        piles << QStringList{grid.cell(r, "goodsfloor").toString(), grid.cell(r, "gid").toString(),
+                             grid.cell(r, "goodsbffs").toString(), grid.cell(r, "GoodsCount").toString()}
+                     .join(' ');
+    EXPECT_EQ(piles.join('|').toStdString(),
+              "P1 B 立放，正向 2|P2 A 立放，正向 1|P2 B 立放，正向 1|P3 A 卧放，正向 1|P3 A 立放，正向 1|"
+              "A000001 A 立放，正向 3|B000002 B 立放，正向 1");
 }
 
 // Shades against the formulas: L' of each face kind and unchanged hue and
