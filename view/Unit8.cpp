@@ -395,7 +395,7 @@ void TForm8::ComboBox1DropDown() {
 
 bool TForm8::UpDown1Changing(int v) {
     const QString order = currentOrder();
-    if (v < UpDown1->Min || v > UpDown1->Max || order.trimmed().isEmpty()) return false;
+    if (v < UpDown1->Min || v > UpDown1->Max || order.trimmed().isEmpty() || !orderStored(order)) return false;
     return loadContainer(ss(order), v, false);
 }
 
@@ -495,7 +495,7 @@ void TForm8::SpeedButton2Click() {
 
 void TForm8::SpeedButton3Click() {
     const QString order = currentOrder();
-    if (order.trimmed().isEmpty() || !Form3) return;
+    if (order.trimmed().isEmpty() || !orderStored(order) || !Form3) return;
     tms::ui::reportErrors([&] { Form3->showReport(tms::loadingReport(conn(), ss(order))); });
 }
 

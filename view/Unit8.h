@@ -111,7 +111,9 @@ public:
     // Form7->openForOrder unless replaced.
     std::function<void(const QString& orderNo)> openOrderWindow;
 
-    // Event handlers, named after their control and event.
+    // Event handlers, named after their control and event. Those that read
+    // the chosen order's plan again (a pick, a container step, "装配清单")
+    // first make sure the order is still stored.
     void ComboBox1Change();
     void ComboBox1DropDown();
     bool UpDown1Changing(int newValue);

@@ -530,7 +530,7 @@ TEST_F(OrderWindows, OrderManagementListsEditsAndDeletes) {
 // Another copy of the program deletes orders while this one shows them:
 // each action says the order is gone instead of saving or drawing nothing.
 TEST_F(OrderWindows, AnOrderAnotherCopyDeletedIsNamedNotSavedOrDrawn) {
-    for (const char* no : {"X1", "X2", "X3", "X4"}) storeOrder(no, {"A"});
+    for (const char* no : {"X1", "X2", "X3", "X4", "X5"}) storeOrder(no, {"A"});
     db.conn.Execute("update HoldOrderForm set IsNeedCount=1 where OrderFormNo='X4'");
     TADOConnection other;
     other.Open(makeConnectionString(db.path, tms::kDatabasePassword));
@@ -545,8 +545,16 @@ TEST_F(OrderWindows, AnOrderAnotherCopyDeletedIsNamedNotSavedOrDrawn) {
     boxes.clear();
     emit Form8->ComboBox1->activated(x1);
     EXPECT_EQ(boxes.texts(), QStringList{gone});
-    EXPECT_EQ(Form8->currentOrder(), "X4");
+    EXPECT_EQ(Form8->currentOrder(), "X5");
     EXPECT_EQ(Form8->ComboBox1->findData("X1"), -1);
+    EXPECT_EQ(Form8->Label3->text(), "共 1 箱");
+    // The actions that read the plan on show again: the container's step
+    // and "装配清单".
+    tms::deleteOrder(other, "X5");
+    boxes.clear();
+    EXPECT_FALSE(Form8->UpDown1Changing(1));
+    Form8->SpeedButton3->click();
+    EXPECT_EQ(boxes.texts(), (QStringList{gone, gone}));
     EXPECT_EQ(Form8->Label3->text(), "共 1 箱");
     Form8->close();
 
