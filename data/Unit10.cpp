@@ -538,8 +538,7 @@ void TForm10::Button3Click() {
     if (!Form1 || !conn_) return;
     // Closing this window or the main window waits for the run to end, and
     // the busy label says so at once; the drawing is not opened then.
-    tms::ui::TRunHold hold([this](QWidget* window) {
-        if (window != this && window != Form4) return;
+    tms::ui::TRunHold hold({this, Form4}, [this] {
         Label1->setText(tms::ui::kClosingAfterRun);
         if (layout()) layout()->activate();
         Label1->repaint();
@@ -553,7 +552,6 @@ void TForm10::Button3Click() {
         out = tms::computeNewOrder(*conn_, Form1->engine, entry(), sw);
     }
     hold.release();
-    const bool closing = hold.asked(this) || hold.asked(Form4);
     switch (out.kind) {
     case tms::TOrderOutcome::Kind::refused:
         tms::ui::showMessage(out.message);
@@ -564,7 +562,7 @@ void TForm10::Button3Click() {
     case tms::TOrderOutcome::Kind::stored: break;
     }
     if (Form7) Form7->reload();
-    if (closing) return;
+    if (hold.closing()) return;
     if (Form8 && Form8->showPlanOf(out.orderNo)) {
         Form8->show();
         Form8->raise();

@@ -380,8 +380,7 @@ void TForm7::Button1Click() {
 
     // Closing this window or the main window waits for the run to end, and
     // the progress bar says so at once; the drawing is not opened then.
-    tms::ui::TRunHold hold([this](QWidget* window) {
-        if (window != this && window != Form4) return;
+    tms::ui::TRunHold hold({this, Form4}, [this] {
         PB->setFormat(tms::ui::kClosingAfterRun);
         PB->repaint();
     });
@@ -395,7 +394,6 @@ void TForm7::Button1Click() {
         PB->resetFormat();
     }
     hold.release();
-    const bool closing = hold.asked(this) || hold.asked(Form4);
     // The list shows the new state at once, with the order still current.
     openMaster(order);
     switch (out.kind) {
@@ -403,7 +401,7 @@ void TForm7::Button1Click() {
     case tms::TOrderOutcome::Kind::failed: tms::ui::showError(out.message); return;
     case tms::TOrderOutcome::Kind::stored: break;
     }
-    if (closing) return;
+    if (hold.closing()) return;
     showPlanWindow(order);
     if (!out.message.isEmpty()) tms::ui::showMessage(out.message);
 }

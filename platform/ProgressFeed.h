@@ -13,7 +13,6 @@
 // TRunHold the window system's close requests are taken at each step too
 // (below).
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -25,7 +24,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace tms::ui {
 
@@ -36,14 +37,17 @@ inline const QString kClosingAfterRun = QStringLiteral("计算结束后关闭窗
 // Holds the program for a calculation that runs on the window's thread.
 // While it is on, a window's close asked through the window system (its
 // close box, the desktop) is taken at once instead of after the run: the
-// window stays open, `onClose` is told at once so that the starting window
-// can say so, and the window is closed when the hold goes, after the
-// handler's own work. Keys, mouse and wheel reach no window meanwhile; they
-// are dropped. `release` ends the hold before the handler's messages, whose
-// boxes need the user's input.
+// window stays open and is closed when the hold goes, after the handler's
+// own work. When the window asked is one of `watched` (the starting window,
+// the main window), `onClose` is told at once, the first time, so that the
+// starting window can say so, and `closing()` is true from then on. Keys,
+// mouse and wheel reach no window meanwhile; they are dropped. `release`
+// ends the hold before the handler's messages, whose boxes need the user's
+// input.
 class TRunHold : public QObject {
 public:
-    explicit TRunHold(std::function<void(QWidget* window)> onClose = {}) : onClose_(std::move(onClose)) {
+    TRunHold(std::initializer_list<const QWidget*> watched, std::function<void()> onClose)
+        : watched_(watched), onClose_(std::move(onClose)) {
         QCoreApplication::instance()->installEventFilter(this);
         ++holds();
     }
@@ -61,65 +65,55 @@ public:
         --holds();
         QCoreApplication::instance()->removeEventFilter(this);
     }
-    // Whether `window` was asked to close while the hold was on.
-    bool asked(const QWidget* window) const {
-        return window && std::any_of(asked_.begin(), asked_.end(), [window](const auto& w) { return w == window; });
-    }
+    // Whether one of the watched windows was asked to close during the hold.
+    bool closing() const { return closing_; }
     // Whether a hold is on: the run's steps then take the window system's
     // requests, input among them, for the hold to sort.
     static bool active() { return holds() > 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Shortcuts come from keys of the window system, though Qt sends
+        // them itself.
+        if (event->type() == QEvent::Shortcut || event->type() == QEvent::ShortcutOverride) return true;
+        if (!event->spontaneous()) return false;
+        if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            take(static_cast<QWidget*>(watched));
+            event->ignore();
+            return true;
+        }
         switch (event->type()) {
-        case QEvent::Close:
-            if (event->spontaneous() && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-                auto* window = static_cast<QWidget*>(watched);
-                event->ignore();
-                if (!asked(window)) {
-                    asked_.append(window);
-                    if (onClose_) onClose_(window);
-                }
-                return true;
-            }
-            return false;
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride: return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::NonClientAreaMouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ContextMenu:
         case QEvent::InputMethod:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
         case QEvent::DragEnter:
         case QEvent::DragMove:
-        case QEvent::Drop: return event->spontaneous();
-        default: return false;
+        case QEvent::Drop: return true;
+        // The pointer coming over a window is no input: it keeps the hover
+        // marks right after the run.
+        case QEvent::Enter:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::HoverLeave: return false;
+        default: return event->isInputEvent();
         }
     }
 
 private:
+    void take(QWidget* window) {
+        if (std::any_of(asked_.begin(), asked_.end(), [window](const auto& w) { return w == window; })) return;
+        asked_.append(window);
+        if (closing_ || std::find(watched_.begin(), watched_.end(), window) == watched_.end()) return;
+        closing_ = true;
+        if (onClose_) onClose_();
+    }
     static int& holds() {
         static int n = 0;
         return n;
     }
-    std::function<void(QWidget*)> onClose_;
+    std::vector<const QWidget*> watched_;
+    std::function<void()> onClose_;
     QList<QPointer<QWidget>> asked_;
     bool on_ = true;
+    bool closing_ = false;
 };
 
 inline std::function<void(int maximum, int position)> progressFeed(QProgressBar* bar, int intervalMs = 40,
