@@ -895,6 +895,8 @@ QVariant TADOQuery::coerceForColumn(const QString& column, const QVariant& v) co
     return v;
 }
 
+bool TADOQuery::isTableColumn(int i) const { return columnTypes_.count(names_[i].toLower()) > 0; }
+
 void TADOQuery::Post() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
@@ -907,7 +909,7 @@ void TADOQuery::Post() {
     std::vector<int> cols;
     std::vector<QVariant> values;
     for (int i = 0; i < names_.size(); ++i) {
-        if (!columnTypes_.count(names_[i].toLower())) continue;
+        if (!isTableColumn(i)) continue;
         cols.push_back(i);
         values.push_back(coerceForColumn(names_[i], buffer_[i]));
     }
@@ -935,7 +937,7 @@ void TADOQuery::postEdit() {
     std::vector<int> cols;
     std::vector<QVariant> values;
     for (int i = 0; i < names_.size(); ++i) {
-        if (!columnTypes_.count(names_[i].toLower()) || sameValue(buffer_[i], original_[i])) continue;
+        if (!isTableColumn(i) || sameValue(buffer_[i], original_[i])) continue;
         QVariant v = coerceForColumn(names_[i], buffer_[i]);
         // A text typed back to the value read changes nothing.
         if (sameValue(v, original_[i])) continue;
@@ -1007,7 +1009,7 @@ bool TADOQuery::rereadCurrent(const std::vector<QVariant>& keyValues) {
     std::vector<int> cols;
     QStringList names, where;
     for (int i = 0; i < names_.size(); ++i) {
-        if (!columnTypes_.count(names_[i].toLower())) continue;
+        if (!isTableColumn(i)) continue;
         cols.push_back(i);
         names << names_[i];
     }

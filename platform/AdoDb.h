@@ -330,6 +330,8 @@ private:
     int requireField(const QString& name) const;  // fieldIndex; throws when absent
     void bindAll(void* stmt) const;
     QVariant coerceForColumn(const QString& column, const QVariant& v) const;
+    // Field i is a column of the table a post writes (not one of a join).
+    bool isTableColumn(int i) const;
     // Reads the table's columns of the current row again from the row whose
     // key holds `keyValues` (in the order of keys_); false when no row does.
     bool rereadCurrent(const std::vector<QVariant>& keyValues);
