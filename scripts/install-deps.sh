@@ -26,8 +26,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 # The number tests run under a locale whose decimal point is a comma; it is
-# built here when the system has not got it (the test builds it in a folder
-# of its own otherwise).
+# built here when the system has not got it.
 has_de() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
 if ! has_de; then
   # localedef ends with 1 on mere warnings; the list of locales tells.

@@ -194,7 +194,7 @@ TEST_F(DrawingWindow, TheRatioKeepsItsPointUnderADecimalCommaLocale) {
     addGoods(db.conn, {"G2", "乙", "b", 1, "1", 500, 500, 250, 10, "0,0,255"});
     ASSERT_TRUE(addOrder(db.conn, {"H1", "半", "", "V1", "", ""}, {{"G2", 1}}).ok);
     DecimalCommaLocale comma;
-    if (!comma.ok()) GTEST_SKIP() << comma.why();
+    ASSERT_TRUE(comma.ok()) << comma.why();
     pick("H1");
     EXPECT_EQ(form->RE->toPlainText().split('\n').value(3).toStdString(), "  装箱率:          12.5%");
 }

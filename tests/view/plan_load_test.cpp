@@ -258,7 +258,7 @@ TEST_F(PlanLoad, NumbersKeepTheirPointUnderADecimalCommaLocale) {
             {id, 412.5 * i, 412.5 * i + 500, id, 412.5 * i});
     }
     DecimalCommaLocale comma;
-    if (!comma.ok()) GTEST_SKIP() << comma.why();
+    ASSERT_TRUE(comma.ok()) << comma.why();
 
     EXPECT_EQ(tms::getZXInfo(db.conn, "DE", 1).zxRate, "31.25%");  // 5 x 1.25e8 of 2e9 mm³
     EXPECT_EQ(tms::ratioText(1, 3), "33.33%");
