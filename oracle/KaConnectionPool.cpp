@@ -274,27 +274,15 @@ std::shared_ptr<TKaConnectionPoolManager::TPoolList> TKaConnectionPoolManager::L
     return list_;
 }
 
-namespace {
-// The pool lists of the clean-up threads given up: never freed (a thread
-// given up may end while the process ends), and what they hold stays
-// reachable.
-void KeepForever(std::shared_ptr<void> list) {
-    static auto* lock = new std::mutex;
-    static auto* kept = new std::vector<std::shared_ptr<void>>;
-    std::lock_guard<std::mutex> g(*lock);
-    kept->push_back(std::move(list));
-}
-}  // namespace
-
 void TKaConnectionPoolManager::GiveUpCleanup(std::unique_lock<std::mutex>& wake) {
     // Stuck in a client call: the thread keeps the pools, and the client it
     // is in stays loaded until it has left it. When the call returns it asks
     // nothing more and ends.
     std::shared_ptr<TPoolList> list = List();
     list->Stop = true;
-    list->Hold = HoldLibraries();
+    // The hold keeps the list, and with it the pools, for the process's life.
+    list->Hold = HoldLibraries(list);
     list->GivenUp = true;
-    KeepForever(list);
     list->Wake.notify_all();
     wake.unlock();
     cleanup_.detach();

@@ -81,9 +81,9 @@ std::vector<TLibraryHold*>& Holds() {
 thread_local const std::atomic<bool>* tGivenUp = nullptr;
 }  // namespace
 
-TLibraryHold* HoldLibraries() {
+TLibraryHold* HoldLibraries(std::shared_ptr<void> kept) {
     std::lock_guard<std::mutex> g(HoldsLock());
-    Holds().push_back(new TLibraryHold);
+    Holds().push_back(new TLibraryHold(std::move(kept)));
     return Holds().back();
 }
 

@@ -9,6 +9,7 @@
 // adds), then wherever the system loader looks.
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,20 @@ std::string ProgramFolder();
 // holds are live (its libraries, environment and error handles) over to
 // those holds instead of freeing it, and frees it at a later call once they
 // have all ended. A hold lasts as long as the process: its thread may end it
-// while the process ends, so ending it is one atomic store.
+// while the process ends, so ending it is one atomic store. What the thread
+// works on (`kept`) is kept with the hold, never freed, so that it stays
+// reachable however the thread and the process end.
 class TLibraryHold {
 public:
+    explicit TLibraryHold(std::shared_ptr<void> kept) : kept_(std::move(kept)) {}
     void End() { ended_.store(true); }
     bool Ended() const { return ended_.load(); }
 
 private:
+    std::shared_ptr<void> kept_;
     std::atomic<bool> ended_{false};
 };
-TLibraryHold* HoldLibraries();
+TLibraryHold* HoldLibraries(std::shared_ptr<void> kept);
 // The holds not yet ended.
 std::vector<TLibraryHold*> LiveLibraryHolds();
 bool LibrariesHeld();
@@ -54,6 +59,7 @@ bool LibrariesHeld();
 void SetThreadGivenUpFlag(const std::atomic<bool>* flag);
 bool ThreadGivenUp();
 
+// A loaded shared library, freed with the object.
 class TSharedLibrary {
 public:
     TSharedLibrary() = default;
