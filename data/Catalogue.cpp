@@ -237,26 +237,59 @@ void sortByTitle(TADOQuery* list, const QString& select, const QString& fieldNam
 
 bool hasCurrentRecord(const TADOQuery* list) { return list->Active() && !list->IsEmpty(); }
 
-void deleteUnlessUsed(TADOQuery* list, TADOQuery* scratch, const QString& question, const QString& keyField,
-                      const QString& usedSql, const QString& refusal) {
-    deleteUnlessUsed(list, scratch, question, keyField, {{usedSql, refusal}});
+namespace {
+
+// Runs `write` with the look-ups `checks` under its hold. A refusal is
+// shown once the hold is gone, so no message box keeps the file from other
+// copies of the program. An error of the look-ups shows in the error box,
+// one of the write as `writeError` tells; answers whether it was written.
+bool writeChecked(const TRecordChecks& checks, const std::function<bool(const std::function<bool()>&)>& write,
+                  const std::function<void(const EDatabaseError&)>& writeError) {
+    std::optional<TRefusal> refused;
+    bool inChecks = false;
+    bool written = false;
+    try {
+        written = write([&] {
+            inChecks = true;
+            refused = checks();
+            inChecks = false;
+            return !refused;
+        });
+    } catch (const EDatabaseError& e) {
+        if (inChecks)
+            ui::showError(e.message());
+        else
+            writeError(e);
+        return false;
+    } catch (const std::exception& e) {
+        ui::showError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (refused) {
+        ui::showMessage(refused->text);
+        if (refused->focus) refused->focus->setFocus();
+    }
+    return written;
 }
+
+}  // namespace
 
 void deleteUnlessUsed(TADOQuery* list, TADOQuery* scratch, const QString& question, const QString& keyField,
                       std::initializer_list<TRecordUse> uses) {
     if (!hasCurrentRecord(list)) return;
     if (!ui::confirm(QStringLiteral("确认信息"), question)) return;
-    ui::reportErrors([&] {
-        // The stored key: that is what other tables name the record by.
-        const QString key = list->FieldByName(keyField).AsString();
-        for (const TRecordUse& use : uses) {
-            if (anyRow(scratch, use.usedSql, {key})) {
-                ui::showMessage(use.refusal);
-                return;
-            }
-        }
-        if (!list->IsEmpty()) list->Delete();
-    });
+    // The stored key: that is what other tables name the record by.
+    QString key;
+    if (!ui::reportErrors([&] { key = list->FieldByName(keyField).AsString(); })) return;
+    const std::vector<TRecordUse> all(uses);
+    writeChecked(
+        [&]() -> std::optional<TRefusal> {
+            for (const TRecordUse& use : all)
+                if (anyRow(scratch, use.usedSql, {key})) return TRefusal{use.refusal};
+            return std::nullopt;
+        },
+        [&](const std::function<bool()>& checks) { return list->Delete(checks); },
+        [](const EDatabaseError& e) { ui::showError(e.message()); });
 }
 
 bool entriesComplete(std::initializer_list<const QLineEdit*> required) {
@@ -269,36 +302,26 @@ bool entriesComplete(std::initializer_list<const QLineEdit*> required) {
     return true;
 }
 
-bool measuresKept(TADOQuery* scratch, const QString& usedSql, const QString& number,
-                  std::initializer_list<const QLineEdit*> measures, std::initializer_list<QString> before,
-                  const QString& refusal) {
+std::optional<TRefusal> measuresChanged(TADOQuery* scratch, const QString& usedSql, const QString& number,
+                                        std::initializer_list<const QLineEdit*> measures,
+                                        std::initializer_list<QString> before, const QString& refusal) {
     Q_ASSERT(measures.size() == before.size());
-    if (!anyRow(scratch, usedSql, {number})) return true;
+    if (!anyRow(scratch, usedSql, {number})) return std::nullopt;
     auto old = before.begin();
-    for (auto e = measures.begin(); e != measures.end() && old != before.end(); ++e, ++old) {
-        if ((*e)->text().trimmed() != old->trimmed()) {
-            ui::showMessage(refusal);
-            return false;
-        }
-    }
-    return true;
+    for (auto e = measures.begin(); e != measures.end() && old != before.end(); ++e, ++old)
+        if ((*e)->text().trimmed() != old->trimmed()) return TRefusal{refusal};
+    return std::nullopt;
 }
 
-bool numberFree(TADOQuery* scratch, const QString& takenSql, TDBEdit* numberEdit) {
-    if (!anyRow(scratch, takenSql, {numberEdit->text()})) return true;
-    ui::showMessage(QStringLiteral("该编号已存在 请从新输入"));
-    numberEdit->setFocus();
-    return false;
+std::optional<TRefusal> numberTaken(TADOQuery* scratch, const QString& takenSql, TDBEdit* numberEdit) {
+    if (!anyRow(scratch, takenSql, {numberEdit->text()})) return std::nullopt;
+    return TRefusal{QStringLiteral("该编号已存在 请从新输入"), numberEdit};
 }
 
-void postChecked(TADOQuery* list, const std::function<bool()>& lookups) {
-    bool passed = false;
-    if (!ui::reportErrors([&] { passed = lookups(); }) || !passed) return;
-    try {
-        list->Post();
-    } catch (const EDatabaseError& e) {
-        ui::showMessage(e.shownAs(QStringLiteral("保存出错 请检查录入数据!")));
-    }
+void postChecked(TADOQuery* list, const TRecordChecks& checks) {
+    writeChecked(
+        checks, [&](const std::function<bool()>& inHold) { return list->Post(inHold); },
+        [](const EDatabaseError& e) { ui::showMessage(e.shownAs(QStringLiteral("保存出错 请检查录入数据!"))); });
 }
 
 void leaveList(TDataSource* source, const QObject* user, std::initializer_list<QLineEdit*> searchBoxes) {

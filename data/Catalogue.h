@@ -13,6 +13,7 @@
 #include <QValidator>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "platform/AdoDb.h"
 
@@ -129,14 +130,23 @@ void sortByTitle(TADOQuery* list, const QString& select, const QString& fieldNam
 
 // The list is open and has a current record to change or delete.
 bool hasCurrentRecord(const TADOQuery* list);
+
+// Why a look-up refuses a delete or a save: the message, and the control
+// that takes the focus after it (or none).
+struct TRefusal {
+    QString text;
+    QWidget* focus = nullptr;
+};
+// The look-ups of a delete or a save. They run under the same hold of the
+// file as the write (another copy of the program cannot store an order
+// between them and it) and show nothing there: what they answer is shown
+// once the file is free again.
+using TRecordChecks = std::function<std::optional<TRefusal>()>;
+
 // Deletes the list's current record once the user has confirmed `question`
-// in the OK/Cancel box "确认信息" and `usedSql`, run on the scratch query
-// with the record's stored `keyField`, has found nothing; when it finds a
-// row, `refusal` is shown and nothing is deleted.
-void deleteUnlessUsed(TADOQuery* list, TADOQuery* scratch, const QString& question, const QString& keyField,
-                      const QString& usedSql, const QString& refusal);
-// The same with several uses, checked in order: the first that finds a row
-// shows its refusal.
+// in the OK/Cancel box "确认信息" and none of `uses`, each run on the scratch
+// query with the record's stored `keyField`, finds a row; the first that
+// does shows its refusal and nothing is deleted.
 struct TRecordUse {
     QString usedSql;
     QString refusal;
@@ -144,27 +154,27 @@ struct TRecordUse {
 void deleteUnlessUsed(TADOQuery* list, TADOQuery* scratch, const QString& question, const QString& keyField,
                       std::initializer_list<TRecordUse> uses);
 
-// The save checks each window makes alike; each one that fails shows its
-// message and answers false.
-// Every required entry holds more than blanks ("请录入完整信息").
+// The save checks each window makes alike.
+// Every required entry holds more than blanks; otherwise "请录入完整信息"
+// is shown and the answer is false.
 bool entriesComplete(std::initializer_list<const QLineEdit*> required);
 // A record that a computed plan uses keeps its measures: when `usedSql`
 // finds a row for `number` and any measure's trimmed text differs from the
 // one read when "修改" was pressed (`before`, in the same order), `refusal`.
-bool measuresKept(TADOQuery* scratch, const QString& usedSql, const QString& number,
-                  std::initializer_list<const QLineEdit*> measures, std::initializer_list<QString> before,
-                  const QString& refusal);
-// The number in `numberEdit` is not yet taken (`takenSql` finds no row for
-// it); otherwise "该编号已存在 请从新输入" and the focus goes back to the edit.
-bool numberFree(TADOQuery* scratch, const QString& takenSql, TDBEdit* numberEdit);
-// The end of a save: the look-ups on the database (`lookups`, false after
-// its refusal), then the post. A database error in a look-up shows in the
-// error box; a failing post shows "保存出错 请检查录入数据!", or the database's
-// own message when the file cannot take the write or another program
-// changed or deleted the record. Whatever stops the save leaves the record
-// in edit or insert state, but for the record another program changed or
-// deleted: the list then shows what is stored.
-void postChecked(TADOQuery* list, const std::function<bool()>& lookups);
+std::optional<TRefusal> measuresChanged(TADOQuery* scratch, const QString& usedSql, const QString& number,
+                                        std::initializer_list<const QLineEdit*> measures,
+                                        std::initializer_list<QString> before, const QString& refusal);
+// The number in `numberEdit` is taken (`takenSql` finds a row for it):
+// "该编号已存在 请从新输入", with the focus back on the edit.
+std::optional<TRefusal> numberTaken(TADOQuery* scratch, const QString& takenSql, TDBEdit* numberEdit);
+// The end of a save: the look-ups (`checks`) and the post under one hold of
+// the file. A database error in a look-up shows in the error box; a failing
+// post shows "保存出错 请检查录入数据!", or the database's own message when
+// the file cannot take the write or another program changed or deleted the
+// record. Whatever stops the save leaves the record in edit or insert
+// state, but for the record another program changed or deleted: the list
+// then shows what is stored.
+void postChecked(TADOQuery* list, const TRecordChecks& checks);
 
 // The window no longer shows the list: an add or change left open in it
 // goes with the window, and the list itself stays open while another window

@@ -193,6 +193,12 @@ TOrderOutcome computeNewOrder(TADOConnection& conn, THoldEngine& engine, const T
         if (entry.typeA && entry.lines.size() > 1)
             return refusal(QStringLiteral("对应A类计算，只能添加一种货物,请重新添加"));
         if (entry.lines.isEmpty()) return refusal(QStringLiteral("请输入货物"));
+
+        // Every look-up below runs under the hold of the file the order is
+        // written under: no other copy of the program can take the number,
+        // delete or resize the container or a goods in between, and the
+        // plan is computed with the sizes stored with it.
+        TTransaction t(conn);
         if (orderExists(conn, orderNo)) return refusal(kNumberTaken, TOrderField::orderNo);
         if (entry.vehicleNo.trimmed().isEmpty() || orderNo.isEmpty())
             return refusal(QStringLiteral("请选择车厢或输入装配编号"),
@@ -249,10 +255,6 @@ TOrderOutcome computeNewOrder(TADOConnection& conn, THoldEngine& engine, const T
             if (o.typeACount > kMaxSerialPieces) return refusal(typeATooMany(o.typeACount));
         }
 
-        TTransaction t(conn);
-        // Another copy of the program may have stored the number since the
-        // check above; now that this one holds the file, look again.
-        if (orderExists(conn, orderNo)) return refusal(kNumberTaken, TOrderField::orderNo);
         conn.Execute(QStringLiteral("insert into HoldOrderForm(OrderFormNo,OrderFormName,SailDate,VehicleNo,Consigner,"
                                     "Destination,CountType,LoadingType,IsDirectionRestrict,IsWeightRestrict,AddL,AddW,"
                                     "AddH) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"),

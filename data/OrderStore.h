@@ -80,9 +80,10 @@ struct TOrderOutcome {
 // margins, the container and every goods still in the catalogue, for type B
 // every goods fits an empty container, for type A the count fits the
 // serial), then stores header and lines, fills the engine, runs the
-// calculation, stores the plan and marks the order computed, all in one
-// transaction, which checks the order number once more (another copy of
-// the program may have taken it meanwhile). The plan of a type-A order
+// calculation, stores the plan and marks the order computed. The look-ups
+// from the order number on and the writes are one transaction, so another
+// copy of the program can neither take the number nor delete or resize
+// the container or a goods in between. The plan of a type-A order
 // keeps container 1 only; a type-A count of 0 stores the order with an
 // empty plan. Type A stores the amount text as typed (its box is hidden).
 // `switches` are those of the moment (the settings, the window's boxes,

@@ -188,8 +188,8 @@ void TForm5::SpeedButton6Click() {
 
 void TForm5::SpeedButton7Click() {
     tms::deleteUnlessUsed(GoodsQuery, ADOQuery4, QStringLiteral("确实要删除该货物吗?"), QStringLiteral("GoodsNo"),
-                          QStringLiteral("select OrderFormNo  from HoldOrderFormList where GoodsNo = ?"),
-                          QStringLiteral("该货物以前有过定单 不能删除 请先整理该定单."));
+                          {{QStringLiteral("select OrderFormNo  from HoldOrderFormList where GoodsNo = ?"),
+                            QStringLiteral("该货物以前有过定单 不能删除 请先整理该定单.")}});
 }
 
 void TForm5::SpeedButton8Click() {
@@ -232,9 +232,9 @@ void TForm5::SpeedButton8Click() {
         return;
     tms::postChecked(GoodsQuery, [&] {
         if (!modifyMode)
-            return tms::numberFree(ADOQuery4, QStringLiteral("select * from HoldGoods where GoodsNo = ?"), DBEdit1);
+            return tms::numberTaken(ADOQuery4, QStringLiteral("select * from HoldGoods where GoodsNo = ?"), DBEdit1);
         // Goods that a computed plan uses keep their sizes and weight.
-        return tms::measuresKept(
+        return tms::measuresChanged(
             ADOQuery4,
             QStringLiteral("select HoldOrderForm.OrderFormNo  from HoldOrderForm, HoldOrderFormList "
                            "where HoldOrderForm.OrderFormNo = HoldOrderFormList.OrderFormNo "

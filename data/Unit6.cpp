@@ -177,28 +177,25 @@ void TForm6::SpeedButton13Click() {
                                        {DBEdit2, QStringLiteral("VehicleRemark"), QStringLiteral("备注")}}))
         return;
     const QString taken = QStringLiteral("select * from HoldVehicles where vehicleNo = ?");
-    tms::postChecked(VehiclesQuery, [&] {
-        if (!modifyMode) return tms::numberFree(ADOQuery4, taken, DBEdit10);
+    tms::postChecked(VehiclesQuery, [&]() -> std::optional<tms::TRefusal> {
+        if (!modifyMode) return tms::numberTaken(ADOQuery4, taken, DBEdit10);
         // A container that a computed plan uses keeps its inner size and
         // load limit.
-        if (!tms::measuresKept(
+        if (auto refused = tms::measuresChanged(
                 ADOQuery4,
                 QStringLiteral("  select OrderFormNo from HoldOrderForm where vehicleno = ? and IsNeedCount = 0 "),
                 oldNumber, {DBEdit12, DBEdit13, DBEdit14, DBEdit15}, {oldLength, oldWidth, oldHeight, oldMaxWeight},
                 QStringLiteral("该车厢以前有过订单，修改该车厢的长、宽、高、载重，会影响以前装配结果的正确性,"
                                "因此不允许修改!")))
-            return false;
+            return refused;
         // A new number must be free, and a container that orders name keeps
         // its number so no order loses its container.
-        if (DBEdit10->text() == oldNumber) return true;
+        if (DBEdit10->text() == oldNumber) return std::nullopt;
         if (tms::anyRow(ADOQuery4, QStringLiteral("select vehicleNo from HoldOrderForm where vehicleNo = ?"),
-                        {oldNumber})) {
-            tms::ui::showMessage(QStringLiteral("该箱体以前有过定单 不能修改编号 请先整理该定单."));
-            DBEdit10->setFocus();
-            return false;
-        }
-        return DBEdit10->text().compare(oldNumber, Qt::CaseInsensitive) == 0 ||
-               tms::numberFree(ADOQuery4, taken, DBEdit10);
+                        {oldNumber}))
+            return tms::TRefusal{QStringLiteral("该箱体以前有过定单 不能修改编号 请先整理该定单."), DBEdit10};
+        if (DBEdit10->text().compare(oldNumber, Qt::CaseInsensitive) == 0) return std::nullopt;
+        return tms::numberTaken(ADOQuery4, taken, DBEdit10);
     });
     // Saved: the user goes on in the list, not on the next button.
     if (!tms::hasPendingEdit(VehiclesQuery)) goodsDBGRID->setFocus();

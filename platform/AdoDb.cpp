@@ -142,6 +142,12 @@ EDatabaseError noSuchField(const QString& name) {
     return EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
 }
 
+// The refusal of an edit or delete whose key finds more than one row.
+EDatabaseError severalRows(const QStringList& keys, const QString& table) {
+    return EDatabaseError(QStringLiteral("表 %1 中有多条记录的 %2 相同，不能确定要修改的是哪一条，本次修改没有保存。")
+                              .arg(table, keys.join(QLatin1Char(','))));
+}
+
 void stepDone(sqlite3* db, sqlite3_stmt* s) {
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
@@ -897,13 +903,32 @@ QVariant TADOQuery::coerceForColumn(const QString& column, const QVariant& v) co
 
 bool TADOQuery::isTableColumn(int i) const { return columnTypes_.count(names_[i].toLower()) > 0; }
 
-void TADOQuery::Post() {
+void TADOQuery::Post() { Post(std::function<bool()>()); }
+
+bool TADOQuery::Post(const std::function<bool()>& checks) {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
-    if (state_ == TDataSetState::dsEdit) {
-        postEdit();
-        return;
+    requireTableFieldsOnly();
+    TNestedTransaction hold(*conn_, "tms_post");
+    if (checks && !checks()) return false;
+    if (state_ == TDataSetState::dsEdit)
+        postEdit(hold);
+    else
+        postInsert(hold);
+    return true;
+}
+
+void TADOQuery::requireTableFieldsOnly() const {
+    for (int i = 0; i < names_.size(); ++i) {
+        if (isTableColumn(i)) continue;
+        const QVariant before = state_ == TDataSetState::dsEdit ? original_[i] : QVariant();
+        if (!sameValue(buffer_[i], before))
+            throw EDatabaseError(
+                QStringLiteral("“%1”不是表 %2 的字段，不能在这里修改，本次修改没有保存。").arg(names_[i], table_));
     }
+}
+
+void TADOQuery::postInsert(TNestedTransaction& hold) {
     sqlite3* db = conn_->handle();
     // Only the columns that belong to the table are written.
     std::vector<int> cols;
@@ -921,8 +946,12 @@ void TADOQuery::Post() {
     Stmt s(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, colNames.join(','), marks.join(',')));
     for (size_t i = 0; i < values.size(); ++i) bindValue(s.get(), static_cast<int>(i) + 1, values[i]);
     stepDone(db, s.get());
-    // Keep what was stored, in the types it was stored with.
+    // What was stored, in the types it was stored with, and what the
+    // database gave the row itself: a later edit finds it by its key.
+    const std::map<int, QVariant> stored = insertedRow();
+    hold.Commit();
     for (size_t i = 0; i < cols.size(); ++i) buffer_[cols[i]] = values[i];
+    for (const auto& [c, v] : stored) buffer_[c] = v;
     rows_[cursor_] = buffer_;
     buffer_.clear();
     original_.clear();
@@ -931,7 +960,29 @@ void TADOQuery::Post() {
     emit rowChanged(row);
 }
 
-void TADOQuery::postEdit() {
+std::map<int, QVariant> TADOQuery::insertedRow() const {
+    sqlite3* db = conn_->handle();
+    std::vector<int> cols;
+    QStringList names;
+    for (int i = 0; i < names_.size(); ++i) {
+        if (!isTableColumn(i) && !keys_.contains(names_[i], Qt::CaseInsensitive)) continue;
+        cols.push_back(i);
+        names << names_[i];
+    }
+    std::map<int, QVariant> out;
+    if (cols.empty()) return out;
+    Stmt s(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(','), table_));
+    sqlite3_bind_int64(s.get(), 1, sqlite3_last_insert_rowid(db));
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) {
+        for (size_t j = 0; j < cols.size(); ++j) out[cols[j]] = columnValue(s.get(), static_cast<int>(j));
+    } else if (rc != SQLITE_DONE) {
+        throw dbError(db);
+    }
+    return out;
+}
+
+void TADOQuery::postEdit(TNestedTransaction& hold) {
     sqlite3* db = conn_->handle();
     // The columns of the table the edit changed, with their new values.
     std::vector<int> cols;
@@ -973,38 +1024,36 @@ void TADOQuery::postEdit() {
     for (const QVariant& v : oldKeys) bindValue(s.get(), p++, v);
     for (int c : cols) bindValue(s.get(), p++, original_[c]);
     stepDone(db, s.get());
-    const bool written = sqlite3_changes(db) > 0;
-    if (written) {
-        for (size_t i = 0; i < cols.size(); ++i) buffer_[cols[i]] = values[i];
-        rows_[cursor_] = buffer_;
-    }
+    const int changed = sqlite3_changes(db);
+    // A key that finds several rows names no one record: writing them all
+    // would change records nobody asked for (the hold takes it back).
+    if (changed > 1) throw severalRows(keys_, table_);
+    const bool written = changed == 1;
+    // The row shows what is stored now, other programs' changes included.
+    const std::optional<std::map<int, QVariant>> stored = storedRow(written ? newKeys : oldKeys);
+    hold.Commit();
+    if (written)
+        for (size_t i = 0; i < cols.size(); ++i) rows_[cursor_][cols[i]] = values[i];
     buffer_.clear();
     original_.clear();
-    // The row shows what is stored now, other programs' changes included.
     const int row = cursor_;
-    bool found = true;
-    std::optional<EDatabaseError> error;
-    try {
-        found = rereadCurrent(written ? newKeys : oldKeys);
-    } catch (const EDatabaseError& e) {
-        error = e;
-    }
-    if (!found) {
+    if (stored) {
+        for (const auto& [c, v] : *stored) rows_[row][c] = v;
+    } else {
         rows_.erase(rows_.begin() + row);
         if (cursor_ >= static_cast<int>(rows_.size())) cursor_ = static_cast<int>(rows_.size()) - 1;
     }
     setState(TDataSetState::dsBrowse);
-    if (found) {
+    if (stored) {
         emit rowChanged(row);
     } else {
         emit dataReset();
         emit currentChanged();
     }
-    if (error) throw *error;
     if (!written) throw EDatabaseError(staleRecordText(), TDbFault::stale);
 }
 
-bool TADOQuery::rereadCurrent(const std::vector<QVariant>& keyValues) {
+std::optional<std::map<int, QVariant>> TADOQuery::storedRow(const std::vector<QVariant>& keyValues) const {
     sqlite3* db = conn_->handle();
     std::vector<int> cols;
     QStringList names, where;
@@ -1017,10 +1066,11 @@ bool TADOQuery::rereadCurrent(const std::vector<QVariant>& keyValues) {
     Stmt s(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(','), table_, where.join(" AND ")));
     for (size_t i = 0; i < keyValues.size(); ++i) bindValue(s.get(), static_cast<int>(i) + 1, keyValues[i]);
     const int rc = sqlite3_step(s.get());
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) throw dbError(db);
-    for (size_t j = 0; j < cols.size(); ++j) rows_[cursor_][cols[j]] = columnValue(s.get(), static_cast<int>(j));
-    return true;
+    std::map<int, QVariant> out;
+    for (size_t j = 0; j < cols.size(); ++j) out[cols[j]] = columnValue(s.get(), static_cast<int>(j));
+    return out;
 }
 
 void TADOQuery::Cancel() {
@@ -1040,11 +1090,13 @@ void TADOQuery::Cancel() {
     }
 }
 
-void TADOQuery::Delete() {
+void TADOQuery::Delete() { Delete(std::function<bool()>()); }
+
+bool TADOQuery::Delete(const std::function<bool()>& checks) {
     requireActive();
     if (state_ == TDataSetState::dsInsert) {
         Cancel();
-        return;
+        return true;
     }
     if (rows_.empty() || cursor_ < 0)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
@@ -1060,13 +1112,18 @@ void TADOQuery::Delete() {
         keyValues.push_back(rows_[cursor_][c]);
     }
     if (where.isEmpty()) throw EDatabaseError(QStringLiteral("no key columns for '%1'").arg(table_));
+    TNestedTransaction hold(*conn_, "tms_delete");
+    if (checks && !checks()) return false;
     Stmt s(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where.join(" AND ")));
     for (size_t i = 0; i < keyValues.size(); ++i) bindValue(s.get(), static_cast<int>(i) + 1, keyValues[i]);
     stepDone(db, s.get());
+    if (sqlite3_changes(db) > 1) throw severalRows(keys_, table_);
+    hold.Commit();
     rows_.erase(rows_.begin() + cursor_);
     if (cursor_ >= static_cast<int>(rows_.size())) cursor_ = static_cast<int>(rows_.size()) - 1;
     emit dataReset();
     emit currentChanged();
+    return true;
 }
 
 void TADOQuery::CheckBrowseMode() {

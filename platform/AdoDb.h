@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -300,18 +302,35 @@ public:
     TDataSetState State() const { return state_; }
     void Append();
     void Edit();
-    // Stores the pending record. An edit writes only the table's columns it
-    // changed, and only while the stored row still holds the key and, in
-    // those columns, the values that were read; an edit that changed none
-    // writes nothing. After an edit the row shows what is stored. A failure
-    // throws EDatabaseError and stays in edit or insert state, except when
-    // another program changed those columns or deleted the row: then nothing
-    // is written, the edit is dropped, the row shows what is stored (or
-    // leaves the list when it is gone) and the error's fault is
+    // Stores the pending record under one hold of the file (a transaction
+    // of its own, or a savepoint of the caller's). An insert writes the
+    // table's columns and then shows the row as stored, with what the
+    // database assigned (a rowid key, the defaults). An edit writes only the
+    // table's columns it changed, and only while the stored row still holds
+    // the key and, in those columns, the values that were read; an edit that
+    // changed none writes nothing. After an edit the row shows what is
+    // stored. A failure throws EDatabaseError, writes nothing and stays in
+    // edit or insert state: so does a change of a field that is no column
+    // of the table (a join's), and an edit or delete whose key finds more
+    // than one row. Only when another program changed those columns or
+    // deleted the row is the edit dropped: the row then shows what is
+    // stored (or leaves the list when it is gone) and the error's fault is
     // TDbFault::stale.
     void Post();
+    // The same, with `checks` run first under the same hold, so that no
+    // other program can write between them and the record: their look-ups
+    // see what is stored as it will be when the record is. When they answer
+    // false nothing is written, the record stays in edit or insert state
+    // and Post answers false.
+    bool Post(const std::function<bool()>& checks);
     void Cancel();
-    void Delete();           // throws EDatabaseError on an empty dataset
+    // Deletes the current record (a pending insert is only dropped); throws
+    // EDatabaseError on an empty dataset. A record already gone leaves the
+    // list without an error.
+    void Delete();
+    // The same, with `checks` run first under the hold of the delete; when
+    // they answer false nothing is deleted and Delete answers false.
+    bool Delete(const std::function<bool()>& checks);
     void CheckBrowseMode();  // posts a pending edit
 
 signals:
@@ -332,10 +351,16 @@ private:
     QVariant coerceForColumn(const QString& column, const QVariant& v) const;
     // Field i is a column of the table a post writes (not one of a join).
     bool isTableColumn(int i) const;
-    // Reads the table's columns of the current row again from the row whose
-    // key holds `keyValues` (in the order of keys_); false when no row does.
-    bool rereadCurrent(const std::vector<QVariant>& keyValues);
-    void postEdit();
+    // The table's columns of the stored row whose key holds `keyValues`
+    // (in the order of keys_), by field index; nothing when no row does.
+    std::optional<std::map<int, QVariant>> storedRow(const std::vector<QVariant>& keyValues) const;
+    // The row an insert just stored (by its rowid): the table's columns and
+    // the keys, by field index.
+    std::map<int, QVariant> insertedRow() const;
+    // Throws when a field that is no column of the table holds a change.
+    void requireTableFieldsOnly() const;
+    void postInsert(TNestedTransaction& hold);
+    void postEdit(TNestedTransaction& hold);
     void loadColumnTypes();
 
     TADOConnection* conn_ = nullptr;

@@ -56,6 +56,10 @@ TSelfSaveResult TSelfStore::save(const std::string& name, const TSelfLoading& lo
         return r;
     }
     try {
+        // The look-ups run under the hold the loading is written under, so
+        // another copy of the program can neither save the name nor delete
+        // or resize the container in between.
+        TTransaction t(conn_);
         TADOQuery check(&conn_);
         check.setSQL(QStringLiteral("select count(*) as n from HoldSelfHelpOrderForm where SelfHelpOrderFormNo = ?"));
         check.bind(1, qs(name));
@@ -70,9 +74,19 @@ TSelfSaveResult TSelfStore::save(const std::string& name, const TSelfLoading& lo
             r.refused = TSelfSaveCheck::noContainer;
             return r;
         }
+        const std::optional<TVehicleSize> box = vehicleSize(loading.vehicleNo());
+        if (!box) {
+            r.message = "该箱柜不存在，可能已经删除!";
+            r.refused = TSelfSaveCheck::noContainer;
+            return r;
+        }
+        if (box->L != loading.containerL() || box->W != loading.containerW() || box->H != loading.containerH()) {
+            r.message = "该箱柜的尺寸已被修改，请重新选择箱柜后再装箱!";
+            r.refused = TSelfSaveCheck::noContainer;
+            return r;
+        }
         const QString day = date.empty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) : qs(date);
 
-        TTransaction t(conn_);
         conn_.Execute(QStringLiteral("insert into HoldSelfHelpOrderForm(SELFHELPORDERFORMNO,SELFHELPORDERFORMNAME,"
                                      "VEHICLENO,HOLDDATE,HOLDUSER) values (?,?,?,?,?)"),
                       {qs(name), QString(""), qs(loading.vehicleNo()), day, QString("")});

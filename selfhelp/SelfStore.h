@@ -88,8 +88,11 @@ public:
     // Checks, in order: a name that is empty or all blank "请录入装箱名称!";
     // no piece "您还没有添加货物，请添加货物!"; a name already saved (any
     // case) "该名称已经存在，请重新录入!"; a loading on view or without a
-    // container cannot be saved ("请先选择一个箱柜"). Then the header, one row
-    // per batch and one per piece are written in one transaction, dated
+    // container cannot be saved ("请先选择一个箱柜"), nor one whose container
+    // another copy of the program deleted ("该箱柜不存在，可能已经删除!") or
+    // resized since it was chosen ("该箱柜的尺寸已被修改，请重新选择箱柜后再
+    // 装箱!"). The look-ups and the writes (the header, one row per batch
+    // and one per piece) are one transaction, dated
     // `date` (yyyy-MM-dd; empty = today). "保存成功!" comes only after the
     // commit; on any failure nothing is written and the message is the error.
     // The name is stored as typed.

@@ -9,6 +9,7 @@
 #include "data/Unit6.h"
 #include "tests/data/CatalogueTesting.h"
 #include "tests/data/OrderTesting.h"
+#include "tests/support/OtherCopy.h"
 #include "tests/support/WindowTestMain.h"
 
 namespace {
@@ -162,6 +163,36 @@ TEST_F(ContainerWindow, SizesOfAContainerInAComputedPlanCannotChange) {
     form->SpeedButton13->click();
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(cellOf(db.conn, "select ContainerL from HoldVehicles where VehicleNo='Q'"), "6000");
+}
+
+// Another copy of the program is storing a computed order on the container
+// while this window deletes it or changes its length: the check waits for
+// that order and refuses, and nothing is written.
+TEST_F(ContainerWindow, AnOrderAnotherCopyIsStoringKeepsItsContainer) {
+    addContainerRow("V1", "四十尺", 12000, 2352, 2393, 21770);
+    addContainerRow("V2", "二十尺", 5898, 2352, 2393, 21770);
+    reload();
+    auto orderOn = [](const QString& order, const QString& container) {
+        return [=](TADOConnection& c) { addOrder(c, order, container, 0); };
+    };
+    ASSERT_TRUE(form->VehiclesQuery->Locate("VehicleNo", "V1"));
+    {
+        OtherCopyWriting other(db.path, orderOn("O1", "V1"));
+        form->SpeedButton12->click();
+    }
+    EXPECT_EQ(boxes.texts(), (QStringList{"确实要删除该箱体吗?", "该箱体地以前有过定单 不能删除 请先整理该定单."}));
+
+    modify("V2");
+    typeInto(form->DBEdit12, "6000");
+    boxes.clear();
+    {
+        OtherCopyWriting other(db.path, orderOn("O2", "V2"));
+        form->SpeedButton13->click();
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{"该车厢以前有过订单，修改该车厢的长、宽、高、载重，会影响以前装配结果的正确性,"
+                                         "因此不允许修改!"});
+    EXPECT_EQ(containerRows(), 2);
+    EXPECT_EQ(cellOf(db.conn, "select ContainerL from HoldVehicles where VehicleNo='V2'"), "5898");
 }
 
 TEST_F(ContainerWindow, DeleteRefusesContainersThatOrdersUse) {

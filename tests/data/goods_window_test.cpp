@@ -10,6 +10,7 @@
 
 #include "data/Unit5.h"
 #include "tests/data/CatalogueTesting.h"
+#include "tests/support/OtherCopy.h"
 #include "tests/support/WindowTestMain.h"
 
 namespace {
@@ -265,6 +266,50 @@ TEST_F(GoodsWindow, ASaveOverAnotherCopysChangeIsRefusedAndShowsWhatIsStored) {
     form->SpeedButton7->click();
     EXPECT_EQ(boxes.texts(), QStringList{"确实要删除该货物吗?"});
     EXPECT_TRUE(form->GoodsQuery->IsEmpty());
+}
+
+// Another copy of the program is storing a computed order that names the
+// goods while this window deletes it or changes its measures: the check
+// waits for that order and refuses; a copy that holds the file past the
+// wait is named. Nothing is written either way.
+TEST_F(GoodsWindow, AnOrderAnotherCopyIsStoringKeepsItsGoods) {
+    addGoodsRow("G1", "甲", 600, 400, 300, 25);
+    addGoodsRow("G2", "乙", 600, 400, 300, 25);
+    reload();
+    auto orderOf = [](const QString& order, const QString& goods) {
+        return [=](TADOConnection& c) { addOrder(c, order, "C1", 0, {goods}); };
+    };
+    ASSERT_TRUE(form->GoodsQuery->Locate("GoodsNo", "G1"));
+    {
+        OtherCopyWriting other(db.path, orderOf("O1", "G1"));
+        form->SpeedButton7->click();
+    }
+    EXPECT_EQ(boxes.texts(), (QStringList{"确实要删除该货物吗?", "该货物以前有过定单 不能删除 请先整理该定单."}));
+
+    ASSERT_TRUE(form->GoodsQuery->Locate("GoodsNo", "G2"));
+    form->SpeedButton6->click();
+    typeInto(form->DBEdit6, "601");
+    boxes.clear();
+    {
+        OtherCopyWriting other(db.path, orderOf("O2", "G2"));
+        form->SpeedButton8->click();
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{"该货物以前有过定单,您修改该货物的长、宽、高、重量,会影响以前装配结果的正确性,"
+                                         "因此不允许修改!"});
+    form->SpeedButton9->click();
+
+    addGoodsRow("G3", "丙", 600, 400, 300, 25);
+    reload();
+    ASSERT_TRUE(form->GoodsQuery->Locate("GoodsNo", "G3"));
+    boxes.clear();
+    {
+        OtherCopyWriting other(db.path, orderOf("O3", "G3"), OtherCopyWriting::kPastTheWait);
+        form->SpeedButton7->click();
+    }
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts()[1].contains("另一个程序正在写入数据库")) << boxes.texts()[1].toStdString();
+    EXPECT_EQ(goodsRows(), 3);
+    EXPECT_EQ(cellOf(db.conn, "select group_concat(Length) from HoldGoods"), "600,600,600");
 }
 
 TEST_F(GoodsWindow, SizesOfGoodsInAComputedPlanCannotChange) {

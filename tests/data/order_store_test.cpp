@@ -3,13 +3,12 @@
 // (a failure part way leaves the database as it was), the recalculation and
 // the delete, and the order list's search.
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "data/OrderStore.h"
 #include "engine/HoldEngine.h"
 #include "tests/data/OrderTesting.h"
+#include "tests/support/OtherCopy.h"
 #include "tests/support/TestDb.h"
 
 using namespace tms;
@@ -295,30 +294,50 @@ TEST_F(OrderStore, AFailedRecalculationKeepsTheOldPlan) {
 
 TEST_F(OrderStore, ANumberTakenByAnotherCopyMeanwhileOrABusyFileIsRefusedInChinese) {
     // Another copy of the program on the same file stores "X" while this
-    // one waits for the file after its own checks passed.
-    TADOConnection other;
-    other.Open(makeConnectionString(db.path, kDatabasePassword));
-    other.BeginTrans();
-    other.Execute("insert into HoldOrderForm(OrderFormNo,VehicleNo,CountType,LoadingType) values ('X','C1',1,0)");
-    std::thread commit([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        other.CommitTrans();
-    });
-    const TOrderOutcome o = compute(entry("X", {{"A", "1"}}));
-    commit.join();
-    EXPECT_EQ(o.kind, TOrderOutcome::Kind::refused);
-    EXPECT_EQ(o.message, "该编号已存在 请从新输入");
-    EXPECT_EQ(o.focus, TOrderField::orderNo);
+    // one stores its own "X".
+    {
+        OtherCopyWriting other(db.path, [](TADOConnection& c) {
+            c.Execute("insert into HoldOrderForm(OrderFormNo,VehicleNo,CountType,LoadingType) values ('X','C1',1,0)");
+        });
+        const TOrderOutcome o = compute(entry("X", {{"A", "1"}}));
+        EXPECT_EQ(o.kind, TOrderOutcome::Kind::refused);
+        EXPECT_EQ(o.message, "该编号已存在 请从新输入");
+        EXPECT_EQ(o.focus, TOrderField::orderNo);
+    }
 
     // The other copy holds the file past the wait: nothing is stored, and
     // the message says why.
     const QStringList before = everything();
+    TADOConnection other;
+    other.Open(makeConnectionString(db.path, kDatabasePassword));
     other.BeginTrans();
     const TOrderOutcome busy = compute(entry("Y", {{"A", "1"}}));
     other.RollbackTrans();
     EXPECT_EQ(busy.kind, TOrderOutcome::Kind::failed);
     EXPECT_TRUE(busy.message.contains("另一个程序正在写入数据库")) << busy.message.toStdString();
     EXPECT_EQ(everything(), before);
+}
+
+// Another copy deletes a goods of the order, or shortens its container,
+// while this one stores the order: no line names a goods that is gone, and
+// the plan is computed for the size stored with the order.
+TEST_F(OrderStore, AGoodsOrContainerAnotherCopyChangesMeanwhileIsSeen) {
+    const QStringList before = everything();
+    {
+        OtherCopyWriting other(db.path,
+                               [](TADOConnection& c) { c.Execute("delete from HoldGoods where GoodsNo='B'"); });
+        EXPECT_EQ(compute(entry("G", {{"A", "1"}, {"B", "1"}})).message, "该货物不存在，可能已经删除!");
+    }
+    EXPECT_EQ(everything(), before);
+    {
+        OtherCopyWriting other(db.path, [](TADOConnection& c) {
+            c.Execute("update HoldVehicles set ContainerL=1000 where VehicleNo='C2'");
+        });
+        ASSERT_TRUE(compute(entry("S", {{"A", "4"}}, false, "C2")).stored());
+    }
+    // Two cartons of 500 to a container 1000 long.
+    EXPECT_EQ(column("select distinct VehicleOrder from HoldList where OrderFormNo='S' order by 1"),
+              (QStringList{"1", "2"}));
 }
 
 TEST_F(OrderStore, DeleteRemovesPlanLinesAndHeaderTogether) {

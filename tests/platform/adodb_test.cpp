@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "tests/support/OtherUser.h"
@@ -571,6 +572,67 @@ TEST_F(Editing, ASaveOverAnotherProgramsChangeIsRefusedAndWritesNothing) {
     EXPECT_NO_THROW(q.Post());
     EXPECT_NO_THROW(q.Delete());
     EXPECT_TRUE(q.IsEmpty());
+}
+
+// Edits the layer cannot make as asked are refused whole, with a message
+// that says why, and write nothing; a row the database gave its key can be
+// edited once appended.
+TEST_F(Editing, WhatCannotBeStoredAsAskedIsRefusedAndAnAssignedKeyIsKept) {
+    db.conn.Execute("insert into HoldOrderFormList(OrderFormNo,GoodsNo,Amount,Sequence) values ('O','A',1,1)");
+    db.conn.Execute("insert into HoldOrderFormList(OrderFormNo,GoodsNo,Amount,Sequence) values ('O','B',1,2)");
+    insertGoods(db.conn, "A", "甲");
+    TADOQuery lines(&db.conn);
+    lines.setSQL(
+        "select L.OrderFormNo,L.Amount,G.GoodsName from HoldOrderFormList L join HoldGoods G on G.GoodsNo = "
+        "L.GoodsNo");
+    lines.setUpdateTable("HoldOrderFormList", {"OrderFormNo"});
+    lines.Open();
+    auto refusal = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EDatabaseError& e) {
+            return e.message();
+        }
+        return QString("<none>");
+    };
+    auto first = [&](const char* sql) {
+        TADOQuery c(&db.conn);
+        c.setSQL(sql);
+        c.Open();
+        return c.Fields(0).AsString();
+    };
+    auto amounts = [&] { return first("select group_concat(Amount) from HoldOrderFormList"); };
+    // The key finds two rows.
+    lines.Edit();
+    lines.FieldByName("Amount").SetValue("5");
+    EXPECT_TRUE(refusal([&] { lines.Post(); }).contains("多条记录")) << refusal([&] { lines.Post(); }).toStdString();
+    EXPECT_EQ(lines.State(), TDataSetState::dsEdit);
+    lines.Cancel();
+    EXPECT_TRUE(refusal([&] { lines.Delete(); }).contains("多条记录"));
+    EXPECT_EQ(amounts(), "1,1");
+    // A field of the joined table.
+    db.conn.Execute("update HoldOrderFormList set OrderFormNo='P' where GoodsNo='B'");
+    lines.Open();
+    lines.Edit();
+    lines.FieldByName("Amount").SetValue("7");
+    lines.FieldByName("GoodsName").SetValue("改名");
+    EXPECT_TRUE(refusal([&] { lines.Post(); }).contains("GoodsName")) << refusal([&] { lines.Post(); }).toStdString();
+    EXPECT_EQ(amounts(), "1,1");
+    EXPECT_EQ(first("select GoodsName from HoldGoods"), "甲");
+
+    // Keyed by the rowid the database gives a new row.
+    TADOQuery byRow(&db.conn);
+    byRow.setSQL("select rowid,GoodsNo,GoodsName from HoldGoods");
+    byRow.setUpdateTable("HoldGoods", {"rowid"});
+    byRow.Open();
+    byRow.Append();
+    byRow.FieldByName("GoodsNo").SetValue("N");
+    byRow.Post();
+    EXPECT_FALSE(byRow.FieldByName("rowid").IsNull());
+    byRow.Edit();
+    byRow.FieldByName("GoodsName").SetValue("新");
+    EXPECT_EQ(refusal([&] { byRow.Post(); }), "<none>");
+    EXPECT_EQ(stored("GoodsNo = 'N' and GoodsName = '新'"), 1);
 }
 
 TEST(Connection, AFileOrFolderThatCannotBeWrittenIsNamedInChinese) {

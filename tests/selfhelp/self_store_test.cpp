@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "selfhelp/SelfStore.h"
+#include "tests/support/OtherCopy.h"
 #include "tests/support/TestDb.h"
 
 using tms::SelfGoods;
@@ -180,6 +181,31 @@ TEST_F(StoreTest, NameChecksComeFirstAndWriteNothing) {
     ASSERT_TRUE(store.save("it's", s).ok);
     TSelfLoading seen;
     EXPECT_EQ(store.load("it's", seen).status, TSelfLoadStatus::ok);
+}
+
+// Another copy of the program saves the name, deletes the container or
+// resizes it while this one saves: the save sees it and writes nothing.
+TEST_F(StoreTest, WhatAnotherCopyWritesMeanwhileIsSeen) {
+    TSelfLoading s;
+    build(s);
+    const std::pair<const char*, std::string> meanwhile[] = {
+        {"insert into HoldSelfHelpOrderForm(SelfHelpOrderFormNo,VehicleNo,HoldDate) values ('L1','20GP','2024-01-01')",
+         "该名称已经存在，请重新录入!"},
+        {"delete from HoldVehicles where VehicleNo='20GP'", "该箱柜不存在，可能已经删除!"},
+        {"update HoldVehicles set ContainerL=5000 where VehicleNo='20GP'",
+         "该箱柜的尺寸已被修改，请重新选择箱柜后再装箱!"}};
+    for (const auto& [sql, refusal] : meanwhile) {
+        SCOPED_TRACE(sql);
+        {
+            OtherCopyWriting copy(db.path, [sql = sql](TADOConnection& c) { c.Execute(sql); });
+            EXPECT_EQ(store.save("L1", s).message, refusal);
+        }
+        EXPECT_EQ(rows("HoldSelfHelpList"), 0);
+        db.conn.Execute("delete from HoldSelfHelpOrderForm");
+        db.conn.Execute(
+            "insert or replace into HoldVehicles(VehicleNo,VehicleName,ContainerL,ContainerW,ContainerH,MaxWeight) "
+            "values ('20GP','二十尺',5890,2350,2390,21000)");
+    }
 }
 
 TEST_F(StoreTest, TheListIsNewestFirstAndLaterFirstWithinADay) {
