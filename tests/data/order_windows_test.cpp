@@ -194,6 +194,7 @@ TEST_F(OrderWindows, TypeAOrderIsStoredComputedAndShown) {
     for (QWidget* w :
          QList<QWidget*>{Form10->Button1, Form10->Button2, Form10->Button3, Form10->Button4, Form10->BitBtn1})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(Form10->Label1->isVisible());
     EXPECT_EQ(Form10->ProgressBar1->value(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -348,6 +349,7 @@ TEST_F(OrderWindows, RefusalsComeInOrderAndAFailureLeavesTheDatabaseAndTheWindow
     EXPECT_TRUE(everything().isEmpty());
     EXPECT_FALSE(Form8->isVisible());
     EXPECT_TRUE(Form10->Button3->isEnabled());
+    EXPECT_FALSE(Form10->Label1->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
