@@ -489,7 +489,8 @@ void TForm8::BitBtn2Click() {
 }
 
 void TForm8::SpeedButton2Click() {
-    if (currentOrder().trimmed().isEmpty()) return;
+    const QString order = currentOrder();
+    if (order.trimmed().isEmpty() || !orderStored(order)) return;
     PrintGLPanel(GLPanel1, RE);
 }
 

@@ -113,7 +113,7 @@ public:
 
     // Event handlers, named after their control and event. Those that read
     // the chosen order's plan again (a pick, a container step, "装配清单")
-    // first make sure the order is still stored.
+    // or print it ("打印装配图") first make sure the order is still stored.
     void ComboBox1Change();
     void ComboBox1DropDown();
     bool UpDown1Changing(int newValue);

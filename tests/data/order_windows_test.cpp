@@ -35,6 +35,7 @@
 #include "tests/support/OrderForms.h"
 #include "tests/support/WindowTestMain.h"
 #include "tests/support/XAtom.h"
+#include "view/PrintGLPanel.h"
 #include "view/Unit8.h"
 
 namespace {
@@ -193,6 +194,7 @@ TEST_F(OrderWindows, TypeAOrderIsStoredComputedAndShown) {
     for (QWidget* w :
          QList<QWidget*>{Form10->Button1, Form10->Button2, Form10->Button3, Form10->Button4, Form10->BitBtn1})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(Form10->Label1->isVisible());
     EXPECT_EQ(Form10->ProgressBar1->value(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -347,6 +349,7 @@ TEST_F(OrderWindows, RefusalsComeInOrderAndAFailureLeavesTheDatabaseAndTheWindow
     EXPECT_TRUE(everything().isEmpty());
     EXPECT_FALSE(Form8->isVisible());
     EXPECT_TRUE(Form10->Button3->isEnabled());
+    EXPECT_FALSE(Form10->Label1->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -548,13 +551,21 @@ TEST_F(OrderWindows, AnOrderAnotherCopyDeletedIsNamedNotSavedOrDrawn) {
     EXPECT_EQ(Form8->currentOrder(), "X5");
     EXPECT_EQ(Form8->ComboBox1->findData("X1"), -1);
     EXPECT_EQ(Form8->Label3->text(), "共 1 箱");
-    // The actions that read the plan on show again: the container's step
-    // and "装配清单".
+    // The actions on the plan on show: the container's step, "装配清单"
+    // and "打印装配图", which then asks for no printer.
     tms::deleteOrder(other, "X5");
     boxes.clear();
+    int printersAsked = 0;
+    const auto chooser = tms::setPrinterChooser([&](QPrinter&, QWidget*) {
+        ++printersAsked;
+        return false;
+    });
     EXPECT_FALSE(Form8->UpDown1Changing(1));
     Form8->SpeedButton3->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{gone, gone}));
+    Form8->SpeedButton2->click();
+    tms::setPrinterChooser(chooser);
+    EXPECT_EQ(boxes.texts(), (QStringList{gone, gone, gone}));
+    EXPECT_EQ(printersAsked, 0);
     EXPECT_EQ(Form8->Label3->text(), "共 1 箱");
     Form8->close();
 

@@ -211,10 +211,11 @@ TEST(OraPools, ShutdownKeepsItsLimitWhileTheCleanUpHangsInTheClient) {
 // A run of the child program (tests/oracle/pools_child.cpp): what it wrote
 // on stdout and stderr, and its wait status, or -1 when it did not end
 // within `limit` after writing "shutdown" (or within a minute before that)
-// and was killed.
+// and was killed; and how long after "shutdown" it ended or was killed.
 struct ChildRun {
     std::string Output;
     int Status = -1;
+    std::chrono::milliseconds AfterShutdown{-1};
     bool Clean() const {
         return Status != -1 && WIFEXITED(Status) && WEXITSTATUS(Status) == 0 &&
                Output.find("Sanitizer") == std::string::npos && Output.find("runtime error") == std::string::npos;
@@ -246,6 +247,7 @@ ChildRun RunChild(std::vector<std::string> args, std::chrono::milliseconds limit
     // the output up to its end, which comes when the child ends
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     bool marked = false;
+    std::chrono::steady_clock::time_point markedAt;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -257,30 +259,41 @@ ChildRun RunChild(std::vector<std::string> args, std::chrono::milliseconds limit
         run.Output.append(buffer, static_cast<size_t>(n));
         if (!marked && run.Output.find("shutdown\n") != std::string::npos) {
             marked = true;
-            deadline = std::chrono::steady_clock::now() + limit;
+            markedAt = std::chrono::steady_clock::now();
+            deadline = markedAt + limit;
         }
     }
     close(fds[0]);
+    const auto ended = [&] {
+        if (marked)
+            run.AfterShutdown =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - markedAt);
+        return run;
+    };
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             run.Output += "(killed)";
-            return run;
+            return ended();
         }
         std::this_thread::sleep_for(10ms);
     }
     run.Status = status;
-    return run;
+    return ended();
 }
 
 // A program that ends while a clean-up thread is stuck in the client ends,
 // and when the stuck call returns as the process ends, the thread touches
 // nothing the process's end frees (the child is built with the sanitizers).
 TEST(OraPools, TheProcessEndsWhileTheCleanUpIsStuckInTheClient) {
-    const ChildRun stuck = RunChild({"stuck"}, 6s);
+    const ChildRun stuck = RunChild({"stuck"}, 15s);
     EXPECT_TRUE(stuck.Clean()) << stuck.Output;
+    // It ends when the shutdown's 5 s limit gives the thread up, not when
+    // the thread would; the 3 s over it are a sanitizer's work at the
+    // process's end (ThreadSanitizer alone sleeps 1 s there).
+    EXPECT_LT(stuck.AfterShutdown, 8s) << stuck.Output;
     for (const char* ms : {"0", "1", "5", "20"}) {
         const ChildRun late = RunChild({"late", ms}, 6s);
         EXPECT_TRUE(late.Clean()) << "returning " << ms << " ms after main: " << late.Output;
