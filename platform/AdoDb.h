@@ -30,6 +30,7 @@ enum class TDbFault {
     io,        // reading or writing the file failed
     taken,     // a value that must be unique is already stored
     stale,     // the record was changed or deleted by another program since it was read
+    damaged,   // the file cannot be read: damaged, replaced, or not this program's database
 };
 
 class EDatabaseError : public std::runtime_error {

@@ -4,6 +4,7 @@
 // the delete, and the order list's search.
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -319,6 +320,26 @@ TEST_F(OrderStore, ANumberTakenByAnotherCopyMeanwhileOrABusyFileIsRefusedInChine
     EXPECT_EQ(busy.kind, TOrderOutcome::Kind::failed);
     EXPECT_TRUE(busy.message.contains("另一个程序正在写入数据库")) << busy.message.toStdString();
     EXPECT_EQ(everything(), before);
+}
+
+// A file that went bad under the connection (another key's file copied over
+// it, cut short): both calculations fail naming the file in Chinese, and
+// write nothing.
+TEST_F(OrderStore, AFileGoneBadIsNamedInChineseAndNothingIsWritten) {
+    ASSERT_TRUE(compute(entry("R", {{"A", "1"}})).stored());
+    const QByteArray good = db.bytes();
+    for (const auto& damage : std::initializer_list<std::function<void()>>{[&] { db.copyAnotherKeysFileOver(); },
+                                                                           [&] { db.cutTo(good.size() / 2); }}) {
+        damage();
+        const QByteArray bad = db.bytes();
+        for (const TOrderOutcome& o : {compute(entry("N", {{"A", "1"}})), recalculateOrder(db.conn, engine, "R", sw)}) {
+            EXPECT_EQ(o.kind, TOrderOutcome::Kind::failed);
+            EXPECT_TRUE(namesFileInChinese(o.message, db.path)) << o.message.toStdString();
+        }
+        EXPECT_EQ(db.bytes(), bad);
+        db.overwrite(good);
+    }
+    EXPECT_TRUE(recalculateOrder(db.conn, engine, "R", sw).stored());
 }
 
 TEST_F(OrderStore, DeleteRemovesPlanLinesAndHeaderTogether) {
