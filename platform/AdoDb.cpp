@@ -54,12 +54,11 @@ EDatabaseError damagedFile(sqlite3* db) {
                           TDbFault::damaged);
 }
 
-// The error of the library's failure `code` on `db`, whose text was `text`.
-// The faults a user meets (a file or folder without write permission,
-// another program writing, a full disk, a taken number, a file gone bad
-// under the program) get a message of our own; the library's English text
-// is kept for the rest.
-EDatabaseError errorOf(sqlite3* db, int code, const QString& text) {
+// The error of the library's failure `code` on `db`, in Chinese. The faults
+// a user meets (a file or folder without write permission, another program
+// writing, a full disk, a taken number, a file gone bad under the program)
+// get a message of their own, any other one a message with the code.
+EDatabaseError errorOf(sqlite3* db, int code) {
     const QString file = nativeFile(db);
     switch (code & 0xff) {
     case SQLITE_NOTADB:
@@ -90,18 +89,18 @@ EDatabaseError errorOf(sqlite3* db, int code, const QString& text) {
         break;
     default: break;
     }
-    return EDatabaseError(text);
+    return EDatabaseError(QStringLiteral("数据库操作出错（错误代码 %1），本次修改没有保存。").arg(code));
 }
 
-// The error of the library's last failure on `db`. Where a file gone bad is
-// told, the library's text goes to the debug output, for whoever looks into
-// the fault.
+// The error of the library's last failure on `db`. Where the message does
+// not tell what the library said, its English text goes to the debug
+// output, for whoever looks into the fault.
 EDatabaseError dbError(sqlite3* db) {
     if (!db) return EDatabaseError(QStringLiteral("no database"));
     const int code = sqlite3_extended_errcode(db);
     const QString text = lastError(db);  // before the questions errorOf may ask
-    EDatabaseError e = errorOf(db, code, text);
-    if (e.fault() == TDbFault::damaged)
+    EDatabaseError e = errorOf(db, code);
+    if (e.fault() == TDbFault::other || e.fault() == TDbFault::damaged)
         qWarning("database error %d on %s: %s", code, qUtf8Printable(nativeFile(db)), qUtf8Printable(text));
     return e;
 }

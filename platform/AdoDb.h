@@ -22,7 +22,7 @@ struct sqlite3_stmt;
 // What went wrong in the database, where the user can do something about
 // it; the message of such an error is our own Chinese text.
 enum class TDbFault {
-    other,     // the library's own message
+    other,     // anything else: a value the column cannot hold, a failure told by the library's code
     readOnly,  // the file cannot be written
     noFolder,  // the file's folder cannot be written (no room for the journal)
     busy,      // another program holds the file for writing
@@ -41,7 +41,7 @@ public:
     TDbFault fault() const { return fault_; }
     // What a window shows for a failed save: our own message for a fault of
     // the file or for a record another program changed, or `inputText` (the
-    // window's fixed text about the entries) for the library's.
+    // window's fixed text about the entries) for any other.
     QString shownAs(const QString& inputText) const { return fault_ == TDbFault::other ? inputText : message(); }
 
 private:

@@ -243,7 +243,8 @@ TEST_F(OrderStore, AFailurePartWayLeavesTheDatabaseAsItWas) {
         "begin select raise(abort, 'disk full'); end");
     const TOrderOutcome o = compute(entry("NEW", {{"A", "1"}, {"B", "3"}}));
     EXPECT_EQ(o.kind, TOrderOutcome::Kind::failed);
-    EXPECT_TRUE(o.message.contains("disk full")) << o.message.toStdString();
+    // The library's failure is told in Chinese, with its code (a trigger's refusal).
+    EXPECT_TRUE(o.message.contains("数据库操作出错（错误代码 1811）")) << o.message.toStdString();
     EXPECT_EQ(everything(), before);
     // The "computed" mark fails last of all.
     db.conn.Execute("drop trigger stop");
