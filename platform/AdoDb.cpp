@@ -21,16 +21,55 @@ QString nativeFile(sqlite3* db) {
     return f ? QDir::toNativeSeparators(QDir::cleanPath(QString::fromUtf8(f))) : QString();
 }
 
-// The error of the library's last failure on `db`. The faults a user meets
-// in ordinary use (a file or folder without write permission, another
-// program writing, a full disk, a taken number) get a message of our own;
-// the library's English text is kept for the rest.
-EDatabaseError dbError(sqlite3* db) {
-    if (!db) return EDatabaseError(QStringLiteral("no database"));
-    const int code = sqlite3_extended_errcode(db);
+// The file no longer holds this program's tables: it was emptied, or
+// another file stands in its place. Asked on the same connection after a
+// failure; a question that fails too answers yes, unless another program
+// only holds the file.
+bool schemaGone(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    bool gone = true;
+    if (sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &s, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            gone = sqlite3_column_int(s, 0) == 0;
+        else if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            gone = false;
+    }
+    sqlite3_finalize(s);
+    return gone;
+}
+
+// The file the connection has open is no longer the one at its path: it was
+// renamed or deleted, or another file was renamed over it. The connection
+// would go on reading the old file and refuse every write.
+bool fileMoved(sqlite3* db) {
+    int moved = 0;
+    return db && sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+EDatabaseError damagedFile(sqlite3* db) {
+    return EDatabaseError(QStringLiteral("数据库文件“%1”无法读取：它已损坏、被替换或移走，或者不是本程序的数据库。"
+                                         "本次修改没有保存，请检查该文件后重新启动本程序。")
+                              .arg(nativeFile(db)),
+                          TDbFault::damaged);
+}
+
+// The error of the library's failure `code` on `db`, in Chinese. The faults
+// a user meets (a file or folder without write permission, another program
+// writing, a full disk, a taken number, a file gone bad under the program)
+// get a message of their own, any other one a message with the code.
+EDatabaseError errorOf(sqlite3* db, int code) {
     const QString file = nativeFile(db);
     switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return damagedFile(db);
+    case SQLITE_ERROR:
+        // A file emptied under the connection reads as a new database
+        // without tables: every statement then misses its table.
+        if (schemaGone(db)) return damagedFile(db);
+        break;
     case SQLITE_READONLY:
+        if (code == SQLITE_READONLY_DBMOVED) return damagedFile(db);
         return EDatabaseError(QStringLiteral("数据库文件“%1”是只读的，不能写入，本次修改没有保存。").arg(file),
                               TDbFault::readOnly);
     case SQLITE_CANTOPEN:
@@ -41,18 +80,36 @@ EDatabaseError dbError(sqlite3* db) {
         return EDatabaseError(QStringLiteral("另一个程序正在写入数据库，本次修改没有保存，请稍后再试。"),
                               TDbFault::busy);
     case SQLITE_FULL: return EDatabaseError(QStringLiteral("磁盘已满，本次修改没有保存。"), TDbFault::full);
-    case SQLITE_IOERR: return EDatabaseError(QStringLiteral("读写数据库文件“%1”时出错。").arg(file), TDbFault::io);
+    case SQLITE_IOERR:
+        if (code == SQLITE_IOERR_SHORT_READ) return damagedFile(db);
+        return EDatabaseError(QStringLiteral("读写数据库文件“%1”时出错。").arg(file), TDbFault::io);
     case SQLITE_CONSTRAINT:
         if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
             return EDatabaseError(QStringLiteral("该编号已存在，本次修改没有保存。"), TDbFault::taken);
         break;
     default: break;
     }
-    return EDatabaseError(lastError(db));
+    return EDatabaseError(QStringLiteral("数据库操作出错（错误代码 %1），本次修改没有保存。").arg(code));
 }
 
-// Prepares `sql` on `db`; throws EDatabaseError with the library's message.
+// The error of the library's last failure on `db`. Where the message does
+// not tell what the library said, its English text goes to the debug
+// output, for whoever looks into the fault.
+EDatabaseError dbError(sqlite3* db) {
+    if (!db) return EDatabaseError(QStringLiteral("no database"));
+    const int code = sqlite3_extended_errcode(db);
+    const QString text = lastError(db);  // before the questions errorOf may ask
+    EDatabaseError e = errorOf(db, code);
+    if (e.fault() == TDbFault::other || e.fault() == TDbFault::damaged)
+        qWarning("database error %d on %s: %s", code, qUtf8Printable(nativeFile(db)), qUtf8Printable(text));
+    return e;
+}
+
+// Prepares `sql` on `db`; throws the EDatabaseError of dbError. A file
+// replaced under the connection is refused here, before a read goes on in
+// the old file.
 sqlite3_stmt* prepare(sqlite3* db, const QString& sql) {
+    if (fileMoved(db)) throw damagedFile(db);
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &s, nullptr) != SQLITE_OK) {
@@ -832,7 +889,10 @@ void TADOQuery::loadColumnTypes() {
         columnTypes_[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1))).toLower()] =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2))).toUpper();
     }
-    if (columnTypes_.empty()) throw EDatabaseError(QStringLiteral("table '%1' not found").arg(table_));
+    if (columnTypes_.empty()) {
+        if (schemaGone(db)) throw damagedFile(db);
+        throw EDatabaseError(QStringLiteral("table '%1' not found").arg(table_));
+    }
 }
 
 void TADOQuery::Append() {

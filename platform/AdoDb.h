@@ -24,7 +24,7 @@ struct sqlite3_stmt;
 // What went wrong in the database, where the user can do something about
 // it; the message of such an error is our own Chinese text.
 enum class TDbFault {
-    other,     // the library's own message
+    other,     // anything else: a value the column cannot hold, a failure told by the library's code
     readOnly,  // the file cannot be written
     noFolder,  // the file's folder cannot be written (no room for the journal)
     busy,      // another program holds the file for writing
@@ -32,6 +32,7 @@ enum class TDbFault {
     io,        // reading or writing the file failed
     taken,     // a value that must be unique is already stored
     stale,     // the record was changed or deleted by another program since it was read
+    damaged,   // the file cannot be read: damaged, replaced, or not this program's database
 };
 
 class EDatabaseError : public std::runtime_error {
@@ -42,7 +43,7 @@ public:
     TDbFault fault() const { return fault_; }
     // What a window shows for a failed save: our own message for a fault of
     // the file or for a record another program changed, or `inputText` (the
-    // window's fixed text about the entries) for the library's.
+    // window's fixed text about the entries) for any other.
     QString shownAs(const QString& inputText) const { return fault_ == TDbFault::other ? inputText : message(); }
 
 private:

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "data/Unit5.h"
@@ -163,6 +164,33 @@ TEST_F(GoodsWindow, ABusyFileIsNamedAndTheEntryKept) {
     form->SpeedButton8->click();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
     EXPECT_EQ(goodsRows(), 1);
+}
+
+// A file that went bad under the window (another key's file copied over
+// it, cut short) is named in Chinese, nothing is written, and the entry
+// stays open to be saved once the file is back.
+TEST_F(GoodsWindow, AFileGoneBadIsNamedAndTheEntryKept) {
+    addGoodsRow("G1", "甲", 600, 400, 300, 25);
+    reload();
+    const QByteArray good = db.bytes();
+    form->SpeedButton6->click();
+    typeInto(form->DBEdit2, "乙");
+    for (const auto& damage : std::initializer_list<std::function<void()>>{[&] { db.copyAnotherKeysFileOver(); },
+                                                                           [&] { db.cutTo(good.size() / 2); }}) {
+        damage();
+        const QByteArray bad = db.bytes();
+        boxes.clear();
+        form->SpeedButton8->click();
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(namesFileInChinese(boxes.texts()[0], db.path)) << boxes.texts()[0].toStdString();
+        EXPECT_EQ(form->GoodsQuery->State(), TDataSetState::dsEdit);
+        EXPECT_EQ(db.bytes(), bad);
+        db.overwrite(good);
+    }
+    boxes.clear();
+    form->SpeedButton8->click();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(cellOf(db.conn, "select GoodsName from HoldGoods where GoodsNo = 'G1'"), "乙");
 }
 
 TEST_F(GoodsWindow, DuplicateNumberAndValuesThatDoNotFitAreRefused) {

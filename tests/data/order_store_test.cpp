@@ -3,6 +3,7 @@
 // (a failure part way leaves the database as it was), the recalculation and
 // the delete, and the order list's search.
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "data/OrderStore.h"
@@ -241,7 +242,8 @@ TEST_F(OrderStore, AFailurePartWayLeavesTheDatabaseAsItWas) {
         "begin select raise(abort, 'disk full'); end");
     const TOrderOutcome o = compute(entry("NEW", {{"A", "1"}, {"B", "3"}}));
     EXPECT_EQ(o.kind, TOrderOutcome::Kind::failed);
-    EXPECT_TRUE(o.message.contains("disk full")) << o.message.toStdString();
+    // The library's failure is told in Chinese, with its code (a trigger's refusal).
+    EXPECT_TRUE(o.message.contains("数据库操作出错（错误代码 1811）")) << o.message.toStdString();
     EXPECT_EQ(everything(), before);
     // The "computed" mark fails last of all.
     db.conn.Execute("drop trigger stop");
@@ -338,6 +340,26 @@ TEST_F(OrderStore, AGoodsOrContainerAnotherCopyChangesMeanwhileIsSeen) {
     // Two cartons of 500 to a container 1000 long.
     EXPECT_EQ(column("select distinct VehicleOrder from HoldList where OrderFormNo='S' order by 1"),
               (QStringList{"1", "2"}));
+}
+
+// A file that went bad under the connection (another key's file copied over
+// it, cut short): both calculations fail naming the file in Chinese, and
+// write nothing.
+TEST_F(OrderStore, AFileGoneBadIsNamedInChineseAndNothingIsWritten) {
+    ASSERT_TRUE(compute(entry("R", {{"A", "1"}})).stored());
+    const QByteArray good = db.bytes();
+    for (const auto& damage : std::initializer_list<std::function<void()>>{[&] { db.copyAnotherKeysFileOver(); },
+                                                                           [&] { db.cutTo(good.size() / 2); }}) {
+        damage();
+        const QByteArray bad = db.bytes();
+        for (const TOrderOutcome& o : {compute(entry("N", {{"A", "1"}})), recalculateOrder(db.conn, engine, "R", sw)}) {
+            EXPECT_EQ(o.kind, TOrderOutcome::Kind::failed);
+            EXPECT_TRUE(namesFileInChinese(o.message, db.path)) << o.message.toStdString();
+        }
+        EXPECT_EQ(db.bytes(), bad);
+        db.overwrite(good);
+    }
+    EXPECT_TRUE(recalculateOrder(db.conn, engine, "R", sw).stored());
 }
 
 TEST_F(OrderStore, DeleteRemovesPlanLinesAndHeaderTogether) {

@@ -102,7 +102,7 @@ TEST(PlanWrite, AFailurePartWayLeavesTheDatabaseAsItWas) {
         tms::writePlanRows(db.conn, "O1", rows, true, [&] { ++steps; });
         FAIL() << "the write should fail";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.message().indexOf("disk full"), -1);
+        EXPECT_TRUE(e.message().contains("错误代码 1811")) << e.message().toStdString();  // a trigger's refusal
     }
     EXPECT_EQ(steps, 2);
     EXPECT_FALSE(db.conn.InTransaction());

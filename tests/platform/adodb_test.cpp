@@ -696,3 +696,44 @@ TEST(Connection, AFileOrFolderThatCannotBeWrittenIsNamedInChinese) {
     EXPECT_EQ(busy.fault(), TDbFault::busy);
     EXPECT_FALSE(english(busy.message() + taken.message())) << (busy.message() + taken.message()).toStdString();
 }
+
+// The file goes bad under the open connection: another key's file copied
+// over it, cut short, emptied, another file renamed over it. Every read and
+// write then names the file in Chinese, says nothing in the library's
+// words, and leaves the bad file as it is.
+TEST(Connection, AFileThatGoesBadUnderTheConnectionIsNamedInChineseAndNotWritten) {
+    const std::pair<const char*, std::function<void(TestDb&)>> damages[] = {
+        {"another key's file copied over", [](TestDb& db) { db.copyAnotherKeysFileOver(); }},
+        {"cut to half", [](TestDb& db) { db.cutTo(QFileInfo(db.path).size() / 2); }},
+        {"cut to 100 bytes", [](TestDb& db) { db.cutTo(100); }},
+        {"cut to 0 bytes", [](TestDb& db) { db.cutTo(0); }},
+        {"another file renamed over", [](TestDb& db) { db.renameAnotherFileOver(); }},
+    };
+    auto failureOf = [](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const EDatabaseError& e) {
+            return e;
+        }
+        return EDatabaseError("no failure");
+    };
+    for (const auto& [how, damage] : damages) {
+        SCOPED_TRACE(how);
+        TestDb db;
+        insertGoods(db.conn, "G1");
+        damage(db);
+        const QByteArray bad = db.bytes();
+        const EDatabaseError read = failureOf([&] {
+            TADOQuery q(&db.conn);
+            q.setSQL("select * from HoldGoods");
+            q.Open();
+        });
+        const EDatabaseError write =
+            failureOf([&] { db.conn.Execute("insert into HoldVehicles(VehicleNo) values ('X')"); });
+        for (const EDatabaseError& e : {read, write}) {
+            EXPECT_EQ(e.fault(), TDbFault::damaged) << e.message().toStdString();
+            EXPECT_TRUE(namesFileInChinese(e.message(), db.path)) << e.message().toStdString();
+        }
+        EXPECT_EQ(db.bytes(), bad);
+    }
+}

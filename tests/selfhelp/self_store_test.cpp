@@ -230,8 +230,8 @@ TEST_F(StoreTest, AFailureDuringTheSaveLeavesNoRows) {
         "begin select raise(abort, 'disk full'); end");
     auto r = store.save("broken", s);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("disk full"), std::string::npos);
-    EXPECT_EQ(r.refused, tms::TSelfSaveCheck::none);  // shown as the database's error
+    EXPECT_NE(r.message.find("错误代码 1811"), std::string::npos) << r.message;  // a trigger's refusal
+    EXPECT_EQ(r.refused, tms::TSelfSaveCheck::none);                             // shown as the database's error
     EXPECT_EQ(allRows(), 0);
     EXPECT_FALSE(db.conn.InTransaction());
     db.conn.Execute("drop trigger stop_piece");
@@ -253,7 +253,7 @@ TEST_F(StoreTest, DeleteRemovesAllThreeInOneGo) {
         "begin select raise(abort, 'locked'); end");
     auto r = store.remove("drop");
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("locked"), std::string::npos);
+    EXPECT_NE(r.message.find("错误代码 1811"), std::string::npos) << r.message;
     EXPECT_EQ(allRows(), 2 * (1 + 2 + 55));
     db.conn.Execute("drop trigger stop_header");
 

@@ -415,7 +415,8 @@ TEST_F(SelfWindow, ASaveThatFailsHalfWayLeavesNoRowsAndSaysSo) {
     button("BBSave")->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].kind, tms::ui::BoxKind::Error);
-    EXPECT_TRUE(boxes.boxes()[0].text.contains("disk I/O error")) << boxes.boxes()[0].text.toStdString();
+    EXPECT_TRUE(boxes.boxes()[0].text.contains("数据库操作出错（错误代码 1811）"))
+        << boxes.boxes()[0].text.toStdString();
     EXPECT_EQ(countRows(db.conn, "HoldSelfHelpOrderForm"), 0);
     EXPECT_EQ(countRows(db.conn, "HoldSelfHelpOrderFormList"), 0);
     EXPECT_EQ(countRows(db.conn, "HoldSelfHelpList"), 0);
