@@ -82,7 +82,7 @@ EDatabaseError errorOf(sqlite3* db, int code) {
     case SQLITE_FULL: return EDatabaseError(QStringLiteral("磁盘已满，本次修改没有保存。"), TDbFault::full);
     case SQLITE_IOERR:
         if (code == SQLITE_IOERR_SHORT_READ) return damagedFile(db);
-        return EDatabaseError(QStringLiteral("读写数据库文件“%1”时出错。").arg(file), TDbFault::io);
+        return EDatabaseError(QStringLiteral("读写数据库文件“%1”时出错，本次修改没有保存。").arg(file), TDbFault::io);
     case SQLITE_CONSTRAINT:
         if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
             return EDatabaseError(QStringLiteral("该编号已存在，本次修改没有保存。"), TDbFault::taken);
