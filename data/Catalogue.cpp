@@ -242,14 +242,13 @@ namespace {
 // Runs `write` with the look-ups `checks` under its hold. A refusal is
 // shown once the hold is gone, so no message box keeps the file from other
 // copies of the program. An error of the look-ups shows in the error box,
-// one of the write as `writeError` tells; answers whether it was written.
-bool writeChecked(const TRecordChecks& checks, const std::function<bool(const std::function<bool()>&)>& write,
+// one of the write as `writeError` tells.
+void writeChecked(const TRecordChecks& checks, const std::function<bool(const std::function<bool()>&)>& write,
                   const std::function<void(const EDatabaseError&)>& writeError) {
     std::optional<TRefusal> refused;
     bool inChecks = false;
-    bool written = false;
     try {
-        written = write([&] {
+        write([&] {
             inChecks = true;
             refused = checks();
             inChecks = false;
@@ -260,16 +259,15 @@ bool writeChecked(const TRecordChecks& checks, const std::function<bool(const st
             ui::showError(e.message());
         else
             writeError(e);
-        return false;
+        return;
     } catch (const std::exception& e) {
         ui::showError(QString::fromUtf8(e.what()));
-        return false;
+        return;
     }
     if (refused) {
         ui::showMessage(refused->text);
         if (refused->focus) refused->focus->setFocus();
     }
-    return written;
 }
 
 }  // namespace
@@ -281,10 +279,9 @@ void deleteUnlessUsed(TADOQuery* list, TADOQuery* scratch, const QString& questi
     // The stored key: that is what other tables name the record by.
     QString key;
     if (!ui::reportErrors([&] { key = list->FieldByName(keyField).AsString(); })) return;
-    const std::vector<TRecordUse> all(uses);
     writeChecked(
         [&]() -> std::optional<TRefusal> {
-            for (const TRecordUse& use : all)
+            for (const TRecordUse& use : uses)
                 if (anyRow(scratch, use.usedSql, {key})) return TRefusal{use.refusal};
             return std::nullopt;
         },

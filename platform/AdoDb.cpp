@@ -1008,38 +1008,17 @@ void TADOQuery::postInsert(TNestedTransaction& hold) {
     stepDone(db, s.get());
     // What was stored, in the types it was stored with, and what the
     // database gave the row itself: a later edit finds it by its key.
-    const std::map<int, QVariant> stored = insertedRow();
+    const auto stored = storedRow(QStringLiteral("rowid = ?"), {static_cast<qlonglong>(sqlite3_last_insert_rowid(db))});
     hold.Commit();
     for (size_t i = 0; i < cols.size(); ++i) buffer_[cols[i]] = values[i];
-    for (const auto& [c, v] : stored) buffer_[c] = v;
+    if (stored)
+        for (const auto& [c, v] : *stored) buffer_[c] = v;
     rows_[cursor_] = buffer_;
     buffer_.clear();
     original_.clear();
     const int row = cursor_;
     setState(TDataSetState::dsBrowse);
     emit rowChanged(row);
-}
-
-std::map<int, QVariant> TADOQuery::insertedRow() const {
-    sqlite3* db = conn_->handle();
-    std::vector<int> cols;
-    QStringList names;
-    for (int i = 0; i < names_.size(); ++i) {
-        if (!isTableColumn(i) && !keys_.contains(names_[i], Qt::CaseInsensitive)) continue;
-        cols.push_back(i);
-        names << names_[i];
-    }
-    std::map<int, QVariant> out;
-    if (cols.empty()) return out;
-    Stmt s(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(','), table_));
-    sqlite3_bind_int64(s.get(), 1, sqlite3_last_insert_rowid(db));
-    const int rc = sqlite3_step(s.get());
-    if (rc == SQLITE_ROW) {
-        for (size_t j = 0; j < cols.size(); ++j) out[cols[j]] = columnValue(s.get(), static_cast<int>(j));
-    } else if (rc != SQLITE_DONE) {
-        throw dbError(db);
-    }
-    return out;
 }
 
 void TADOQuery::postEdit(TNestedTransaction& hold) {
@@ -1055,7 +1034,7 @@ void TADOQuery::postEdit(TNestedTransaction& hold) {
         cols.push_back(i);
         values.push_back(std::move(v));
     }
-    std::vector<QVariant> oldKeys, newKeys;
+    QVariantList oldKeys, newKeys;
     QStringList where;
     for (const QString& k : keys_) {
         const int c = fieldIndex(k);
@@ -1066,6 +1045,7 @@ void TADOQuery::postEdit(TNestedTransaction& hold) {
         newKeys.push_back(at == cols.end() ? original_[c] : values[static_cast<size_t>(at - cols.begin())]);
     }
     if (where.isEmpty()) throw EDatabaseError(QStringLiteral("no key columns for '%1'").arg(table_));
+    const QString byKey = where.join(" AND ");
     if (cols.empty()) {
         Cancel();
         return;
@@ -1090,7 +1070,7 @@ void TADOQuery::postEdit(TNestedTransaction& hold) {
     if (changed > 1) throw severalRows(keys_, table_);
     const bool written = changed == 1;
     // The row shows what is stored now, other programs' changes included.
-    const std::optional<std::map<int, QVariant>> stored = storedRow(written ? newKeys : oldKeys);
+    const auto stored = storedRow(byKey, written ? newKeys : oldKeys);
     hold.Commit();
     if (written)
         for (size_t i = 0; i < cols.size(); ++i) rows_[cursor_][cols[i]] = values[i];
@@ -1113,18 +1093,17 @@ void TADOQuery::postEdit(TNestedTransaction& hold) {
     if (!written) throw EDatabaseError(staleRecordText(), TDbFault::stale);
 }
 
-std::optional<std::map<int, QVariant>> TADOQuery::storedRow(const std::vector<QVariant>& keyValues) const {
+std::optional<std::map<int, QVariant>> TADOQuery::storedRow(const QString& where, const QVariantList& values) const {
     sqlite3* db = conn_->handle();
     std::vector<int> cols;
-    QStringList names, where;
+    QStringList names;
     for (int i = 0; i < names_.size(); ++i) {
-        if (!isTableColumn(i)) continue;
+        if (!isTableColumn(i) && !keys_.contains(names_[i], Qt::CaseInsensitive)) continue;
         cols.push_back(i);
         names << names_[i];
     }
-    for (const QString& k : keys_) where << k + QStringLiteral(" IS ?");
-    Stmt s(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(','), table_, where.join(" AND ")));
-    for (size_t i = 0; i < keyValues.size(); ++i) bindValue(s.get(), static_cast<int>(i) + 1, keyValues[i]);
+    Stmt s(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(','), table_, where));
+    for (int i = 0; i < values.size(); ++i) bindValue(s.get(), i + 1, values[i]);
     const int rc = sqlite3_step(s.get());
     if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) throw dbError(db);

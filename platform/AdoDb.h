@@ -352,12 +352,9 @@ private:
     QVariant coerceForColumn(const QString& column, const QVariant& v) const;
     // Field i is a column of the table a post writes (not one of a join).
     bool isTableColumn(int i) const;
-    // The table's columns of the stored row whose key holds `keyValues`
-    // (in the order of keys_), by field index; nothing when no row does.
-    std::optional<std::map<int, QVariant>> storedRow(const std::vector<QVariant>& keyValues) const;
-    // The row an insert just stored (by its rowid): the table's columns and
-    // the keys, by field index.
-    std::map<int, QVariant> insertedRow() const;
+    // The table's columns and the keys of the stored row that `where`
+    // (bound to `values`) finds, by field index; nothing when none does.
+    std::optional<std::map<int, QVariant>> storedRow(const QString& where, const QVariantList& values) const;
     // Throws when a field that is no column of the table holds a change.
     void requireTableFieldsOnly() const;
     void postInsert(TNestedTransaction& hold);
