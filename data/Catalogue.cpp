@@ -246,24 +246,20 @@ namespace {
 void writeChecked(const TRecordChecks& checks, const std::function<bool(const std::function<bool()>&)>& write,
                   const std::function<void(const EDatabaseError&)>& writeError) {
     std::optional<TRefusal> refused;
-    bool inChecks = false;
-    try {
-        write([&] {
-            inChecks = true;
-            refused = checks();
-            inChecks = false;
-            return !refused;
-        });
-    } catch (const EDatabaseError& e) {
-        if (inChecks)
-            ui::showError(e.message());
-        else
+    ui::reportErrors([&] {
+        bool inChecks = false;
+        try {
+            write([&] {
+                inChecks = true;
+                refused = checks();
+                inChecks = false;
+                return !refused;
+            });
+        } catch (const EDatabaseError& e) {
+            if (inChecks) throw;
             writeError(e);
-        return;
-    } catch (const std::exception& e) {
-        ui::showError(QString::fromUtf8(e.what()));
-        return;
-    }
+        }
+    });
     if (refused) {
         ui::showMessage(refused->text);
         if (refused->focus) refused->focus->setFocus();

@@ -45,16 +45,13 @@ int batchOrientation(const TSelfLoading& loading, const TgoodsinfoSelf& p) {
 
 TSelfSaveResult TSelfStore::save(const std::string& name, const TSelfLoading& loading, const std::string& date) {
     TSelfSaveResult r;
-    if (allBlank(name)) {
-        r.message = "请录入装箱名称!";
-        r.refused = TSelfSaveCheck::noName;
+    const auto refuse = [&r](const char* text, TSelfSaveCheck check) {
+        r.message = text;
+        r.refused = check;
         return r;
-    }
-    if (loading.pieceArr().empty()) {
-        r.message = "您还没有添加货物，请添加货物!";
-        r.refused = TSelfSaveCheck::noGoods;
-        return r;
-    }
+    };
+    if (allBlank(name)) return refuse("请录入装箱名称!", TSelfSaveCheck::noName);
+    if (loading.pieceArr().empty()) return refuse("您还没有添加货物，请添加货物!", TSelfSaveCheck::noGoods);
     try {
         // The look-ups run under the hold the loading is written under, so
         // another copy of the program can neither save the name nor delete
@@ -64,27 +61,14 @@ TSelfSaveResult TSelfStore::save(const std::string& name, const TSelfLoading& lo
         check.setSQL(QStringLiteral("select count(*) as n from HoldSelfHelpOrderForm where SelfHelpOrderFormNo = ?"));
         check.bind(1, qs(name));
         check.Open();
-        if (check.FieldByName(QStringLiteral("n")).AsInteger() > 0) {
-            r.message = "该名称已经存在，请重新录入!";
-            r.refused = TSelfSaveCheck::nameTaken;
-            return r;
-        }
-        if (!loading.hasContainer() || loading.viewOnly()) {
-            r.message = "请先选择一个箱柜";
-            r.refused = TSelfSaveCheck::noContainer;
-            return r;
-        }
+        if (check.FieldByName(QStringLiteral("n")).AsInteger() > 0)
+            return refuse("该名称已经存在，请重新录入!", TSelfSaveCheck::nameTaken);
+        if (!loading.hasContainer() || loading.viewOnly())
+            return refuse("请先选择一个箱柜", TSelfSaveCheck::noContainer);
         const std::optional<TVehicleSize> box = vehicleSize(loading.vehicleNo());
-        if (!box) {
-            r.message = "该箱柜不存在，可能已经删除!";
-            r.refused = TSelfSaveCheck::noContainer;
-            return r;
-        }
-        if (box->L != loading.containerL() || box->W != loading.containerW() || box->H != loading.containerH()) {
-            r.message = "该箱柜的尺寸已被修改，请重新选择箱柜后再装箱!";
-            r.refused = TSelfSaveCheck::noContainer;
-            return r;
-        }
+        if (!box) return refuse(kVehicleMissing, TSelfSaveCheck::noContainer);
+        if (box->L != loading.containerL() || box->W != loading.containerW() || box->H != loading.containerH())
+            return refuse("该箱柜的尺寸已被修改，请重新选择箱柜后再装箱!", TSelfSaveCheck::noContainer);
         const QString day = date.empty() ? QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) : qs(date);
 
         conn_.Execute(QStringLiteral("insert into HoldSelfHelpOrderForm(SELFHELPORDERFORMNO,SELFHELPORDERFORMNAME,"
